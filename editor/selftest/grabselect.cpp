@@ -100,7 +100,7 @@ const Row kRows[] = {
      }},
     {true, "marketplace",
      [](const Request &r) {
-         r.w.openMarketplace();
+         r.w.tools()->openMarketplace();
          MarketplaceWindow *market = MarketplaceWindow::current();
          if (!market)
              return;

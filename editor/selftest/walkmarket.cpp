@@ -6,6 +6,7 @@
 #include "editor/library/marketplacewindow.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
+#include "editor/ui/panels/toolsarea.h"
 #include "editor/ui/shell/editorwindow.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ MarketplaceWindow *openMarketplaceHere(EditorWindow &window)
     const QByteArray kept = qgetenv("JORV_MARKETPLACE_INPROCESS");
     const bool had = qEnvironmentVariableIsSet("JORV_MARKETPLACE_INPROCESS");
     qputenv("JORV_MARKETPLACE_INPROCESS", "1");
-    window.openMarketplace();
+    window.tools()->openMarketplace();
     if (had)
         qputenv("JORV_MARKETPLACE_INPROCESS", kept);
     else

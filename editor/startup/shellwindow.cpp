@@ -47,8 +47,10 @@
 #include "editor/selftest/threedtest.h"
 #include "editor/selftest/vfxtest.h"
 #include "editor/ui/effects/transitiondialog.h"
+#include "editor/ui/panels/toolsarea.h"
 #include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/shell/filesarea.h"
 #include "platform/signalquit.h"
 
 #include <QApplication>
@@ -115,7 +117,7 @@ void endOnSignal()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *window = qobject_cast<EditorWindow *>(w))
-            window->keepWorkForEnd();
+            window->filesArea()->keepForEnd();
     }
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && w->isModal())
@@ -190,7 +192,7 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
     else if (!grab)
         QTimer::singleShot(0, w, [w] { w->filesArea()->recoverAutosave(); });
     if (cl.isSet("marketplace"))
-        QTimer::singleShot(0, w, [w] { w->openMarketplace(); });
+        QTimer::singleShot(0, w, [w] { w->tools()->openMarketplace(); });
     if (grab) {
         if (cl.isSet("select") || cl.isSet("at")) {
             GrabSelect request;

@@ -50,6 +50,7 @@ public:
         EffectsLibrary *library = nullptr;
         ColourNodesPanel *colourNodes = nullptr;
         MonitorPanel *program = nullptr;
+        QString dataFolder;
     };
     // What it needs of the shell: running a command, notices, the effect
     // controls' dock shown, and the clip a tool acts on.
@@ -59,6 +60,11 @@ public:
         std::function<void(const QString &)> showStatus;
         std::function<void()> showEffects;
         std::function<int(quint8)> toolTargetClip;
+        // The team's edit gate, the status line's words of a refusal, and a
+        // new generated clip at the playhead, for the Motion Kit.
+        std::function<bool()> canEdit;
+        std::function<QString()> statusText;
+        std::function<void(const QString &kind, int variant)> addGenerator;
     };
 
     ToolsArea(Services services, Host host, QObject *parent = nullptr);
@@ -71,6 +77,10 @@ public:
     // Opens the window of a clip tool ("trimEditor", "speedRamp", "opticalFlow",
     // "nodeGrade") on the clip; other names do nothing.
     void openClipTool(const QString &tool, int clipId);
+    // The Motion Kit, one per editor window, raised when open.
+    void openMotionKit();
+    // Starts the marketplace program beside the editor, else the window inside.
+    void openMarketplace();
 
     std::function<Project()> currentProjectCallback();
     // Commits merged under the key prefix + the undo text ("tool:", "kit:").

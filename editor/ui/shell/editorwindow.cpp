@@ -134,7 +134,9 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                             return m_panels->addToMyEffects(path);
                                                         return m_generated->openDesignFile(path, text);
                                                     },
-                                                    [this](const QString &path) { return openInNewEditor(path); },
+                                                    [folder = m_dataFolder](const QString &path) {
+                                                        return editor::openInNewEditor(folder, path);
+                                                    },
                                                     [this](const QString &path) {
                                                         return !m_teamArea || m_teamArea->mayWriteProject(path);
                                                     }});
@@ -253,7 +255,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                         BarsArea::Host{[this] { newProject(); }, [this] { openProjectDialog(); },
                                                        [this] { savePerformanceSettings(); },
                                                        [this](QMenu *menu) { fillPreviewMenu(menu); }, askUser,
-                                                       timelineCommand, [this] { openMarketplace(); },
+                                                       timelineCommand, [this] { m_tools->openMarketplace(); },
                                                        [this] { showSettingsWindow(*this, QString(), m_context); },
                                                        [this](bool on, bool report) { setUseProxies(on, report); },
                                                        [this] { m_panels->deselect(); }});
@@ -425,9 +427,15 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_tools = std::make_unique<ToolsArea>(ToolsArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(),
                                                               m_layouts.get(), m_clipEdits.get(), m_panels->timeline(),
                                                               m_panels->effectControls(), m_panels->library(),
-                                                              m_panels->colourNodes(), m_panels->programMonitor()},
+                                                              m_panels->colourNodes(), m_panels->programMonitor(),
+                                                              m_dataFolder},
                                           ToolsArea::Host{[this](const QString &id) { runCommand(id); }, status,
-                                                          showEffects, toolTarget});
+                                                          showEffects, toolTarget,
+                                                          [this] { return !m_teamArea || m_teamArea->canEdit(); },
+                                                          [this] { return m_bars->statusText(); },
+                                                          [this](const QString &kind, int variant) {
+                                                              m_generated->addGenerator(kind, variant);
+                                                          }});
     m_pages = std::make_unique<PagesArea>(PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(),
                                                               m_panels->threeD(), m_panels->programMonitor(),
                                                               threeDDock, programDock, m_panels->effectsDock(),

@@ -71,10 +71,6 @@ public:
     // The team, the edit gate, sharing and editing turns, handing over.
     TeamArea *teamArea() const { return m_teamArea.get(); }
 
-    // The system ends the editor (a logout, a shutdown, kill): unsaved work
-    // goes to the recovery copy a crash leaves, and closing asks nothing.
-    // Whether there was unsaved work.
-    bool keepWorkForEnd();
     // Transitions and library items onto clips, four-point, multi-camera and colour edits.
     ClipEditsArea *clipEdits() const { return m_clipEdits.get(); }
     // The 3D workspace and the audio mixer page.
@@ -122,11 +118,6 @@ public:
     void fillPreviewMenu(QMenu *menu);
     void newProject();
     void openProjectDialog();
-    // Starts the marketplace program beside the editor, else the window inside.
-    void openMarketplace();
-    // Another editor program on this data folder, on that project (none: untitled).
-    bool openInNewEditor(const QString &project);
-    void openMotionKit(); // one kit window per editor, raised when open
     // The broadcast designer on the selected broadcast graphic; a kind of at
     // least 0 starts it on that kind and length.
     void addBroadcastGraphic(int kind, double seconds);
@@ -149,7 +140,6 @@ private:
     QStringList chooseFiles(const QString &caption, const QString &folder, const QString &filter, bool several);
 
     std::shared_ptr<const EditorContext> m_context;
-    bool m_ending = false;
     // First of the areas, so the panel pointers outlive the other areas' hosts.
     std::unique_ptr<PanelsArea> m_panels;
     std::unique_ptr<UndoArea> m_undo;

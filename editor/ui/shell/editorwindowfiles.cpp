@@ -84,15 +84,9 @@ void EditorWindow::projectChanged()
     updateTitle(m_undo->isModified());
 }
 
-bool EditorWindow::keepWorkForEnd()
-{
-    m_ending = true;
-    return m_files->keepForEnd();
-}
-
 void EditorWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_ending) {
+    if (m_files->endedBySystem()) {
         // Nobody is there to answer: the recovery copy keeps what is unsaved.
         if (m_export->renderQueue())
             m_export->renderQueue()->prepareQuit();

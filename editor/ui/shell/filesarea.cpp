@@ -6,6 +6,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/ui/shell/undoarea.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QLockFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -451,6 +453,7 @@ void FilesArea::autosave()
 
 bool FilesArea::keepForEnd()
 {
+    m_endedBySystem = true;
     if (!m_services.undo->isModified())
         return false;
     autosave();
@@ -487,6 +490,15 @@ void FilesArea::warnLowDiskSpace()
     m_host.showStatus(tr("Little room left on %1 (%2, used for %3): %4 GB free")
                           .arg(low->root, QDir::toNativeSeparators(low->path), use)
                           .arg(double(low->freeMb) / 1024.0, 0, 'f', 1));
+}
+
+bool openInNewEditor(const QString &dataFolder, const QString &project)
+{
+    QStringList arguments{QStringLiteral("--data-dir"), dataFolder, QStringLiteral("--language"),
+                          qApp->property("uiLanguage").toString()};
+    if (!project.isEmpty())
+        arguments.append(project);
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
 }
 
 } // namespace editor

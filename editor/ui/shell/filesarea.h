@@ -82,8 +82,10 @@ public:
     void recoverAutosave();
     void autosave();
     // The work as a crash would leave it, for an editor the system ends:
-    // the recovery copy written now; whether it holds unsaved work.
+    // the recovery copy written now; whether it holds unsaved work. From
+    // then on closing asks nothing.
     bool keepForEnd();
+    bool endedBySystem() const { return m_endedBySystem; }
     // This editor's recovery copy.
     QString autosavePath() const;
     void recentMenu(QMenu *menu);
@@ -114,7 +116,11 @@ private:
     int m_copy = 1;
     // Whether the copy under m_copy is this run's own work.
     bool m_wroteCopy = false;
+    bool m_endedBySystem = false;
     std::unique_ptr<QLockFile> m_copyLock;
 };
+
+// Another editor program on this data folder, on that project (none: untitled).
+bool openInNewEditor(const QString &dataFolder, const QString &project);
 
 } // namespace editor

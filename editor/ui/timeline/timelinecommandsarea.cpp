@@ -266,10 +266,7 @@ void TimelineCommandsArea::registerCommands()
         if (auto *e = qobject_cast<EditorWindow *>(m_services.window))
             QTimer::singleShot(0, e, [e] { e->addBroadcastGraphic(-1, 0); });
     });
-    t.add(QStringLiteral("motionKit"), [w = m_services.window] {
-        if (auto *e = qobject_cast<EditorWindow *>(w))
-            e->openMotionKit();
-    });
+    t.add(QStringLiteral("motionKit"), [this] { m_services.tools->openMotionKit(); });
 }
 
 // False, with why in the status line, when the active monitor has nothing to

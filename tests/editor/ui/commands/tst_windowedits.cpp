@@ -15,6 +15,7 @@
 #include "editor/ui/monitors/monitorpanel.h"
 #include "editor/ui/monitors/monitortools.h"
 #include "editor/ui/monitors/videoview.h"
+#include "editor/ui/panels/toolsarea.h"
 #include "editor/ui/team/reviewpanel.h"
 #include "editor/ui/timeline/medialibrary.h"
 #include "editor/ui/timeline/timelinewidget.h"
@@ -525,10 +526,10 @@ void TstWindowEdits::monitorToolsAndMarketplace()
     QVERIFY(f.w().editorSettings().value(QStringLiteral("monitor/motionPath")).toBool());
     QCOMPARE(f.w().bars()->statusText(), QStringLiteral("The program monitor shows the selected clip's motion path"));
     qputenv("JORV_MARKETPLACE_INPROCESS", "1");
-    f.w().openMarketplace();
+    f.w().tools()->openMarketplace();
     auto *market = f.w().findChild<MarketplaceWindow *>(QStringLiteral("marketplace"));
     QVERIFY(market && market->isVisible() && market->isWindow());
-    f.w().openMarketplace();
+    f.w().tools()->openMarketplace();
     QCOMPARE(f.w().findChildren<MarketplaceWindow *>(QStringLiteral("marketplace")).size(), 1);
     market->close();
 }
