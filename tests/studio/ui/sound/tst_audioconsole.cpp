@@ -77,6 +77,8 @@ class TestAudioConsole : public QObject
 private slots:
     void sectionTitlesInTheLanguage_data();
     void sectionTitlesInTheLanguage();
+    void buttonLettersInEveryLanguage_data();
+    void buttonLettersInEveryLanguage();
     void stripNameFitsItsStrip_data();
     void stripNameFitsItsStrip();
     void rebuildKeepsFixedStripsRightAndSkipsSameKeys();
@@ -175,6 +177,33 @@ void TestAudioConsole::sectionTitlesInTheLanguage()
             shown << l->text();
     for (const QString &t : titles)
         QVERIFY2(shown.contains(t), qPrintable(shown.join(u'|')));
+}
+
+void TestAudioConsole::buttonLettersInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("ru") << "ru";
+    QTest::newRow("hy") << "hy";
+}
+
+// The strips' button letters are the desk's own in every language; their tool tips are translated.
+void TestAudioConsole::buttonLettersInEveryLanguage()
+{
+    QFETCH(QString, code);
+    Translator translator;
+    QVERIFY(translator.load(code, QStringLiteral("studio")));
+    QCoreApplication::installTranslator(&translator);
+    AudioConsole c;
+    c.setChannels(desk(), {});
+    QCoreApplication::removeTranslator(&translator);
+    auto *rec = c.findChild<QToolButton *>(QStringLiteral("multitrack"));
+    QVERIFY(rec);
+    QCOMPARE(rec->text(), QStringLiteral("REC"));
+    QVERIFY(!rec->toolTip().startsWith(QStringLiteral("Record every channel")));
+    QStringList letters;
+    for (const QToolButton *b : c.strip(QStringLiteral("master"))->frame->findChildren<QToolButton *>())
+        letters << b->text();
+    QVERIFY2(letters.contains(QStringLiteral("M")), qPrintable(letters.join(u'|')));
 }
 
 void TestAudioConsole::rebuildKeepsFixedStripsRightAndSkipsSameKeys()
