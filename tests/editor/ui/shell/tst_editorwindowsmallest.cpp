@@ -1,8 +1,9 @@
 // The editor's main window on a 1366x768 laptop screen under a window manager
 // (openbox on a private screen), in each language: made as small as a user
 // can make it, it stops at its least size, and there every key and label of
-// its bars and docks shows its whole text; opened to the screen, every key of
-// the timeline's tool rail stands whole on it, also while a notice shows.
+// its bars and docks shows its whole text and every key of the timeline's
+// tool rail stands whole; opened to the screen, the rail's keys stand whole
+// on it, also while a notice shows.
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
@@ -66,6 +67,38 @@ void keepPicture(QWidget *w, const QString &name)
         w->grab().save(QStringLiteral("%1/editor-%2.png").arg(folder, name));
 }
 
+// The tool rail's keys that do not stand whole on the screen: hidden, beyond
+// it, or cut by what holds them.
+QStringList railFaults(EditorWindow &w)
+{
+    QStringList faults;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QWidget *rail = w.findChild<QWidget *>(QStringLiteral("toolRail"));
+    if (!rail || !rail->isVisible())
+        return {QStringLiteral("no tool rail shown")};
+    const QList<QToolButton *> keys = rail->findChildren<QToolButton *>();
+    if (keys.size() < 10)
+        faults << QStringLiteral("%1 keys on the rail").arg(keys.size());
+    for (QToolButton *key : keys) {
+        const QRect at(key->mapToGlobal(QPoint(0, 0)), key->size());
+        if (!key->isVisible())
+            faults << QStringLiteral("%1: hidden").arg(key->toolTip());
+        else if (!screen.contains(at))
+            faults << QStringLiteral("%1: at %2,%3 %4x%5, beyond the screen")
+                          .arg(key->toolTip())
+                          .arg(at.x())
+                          .arg(at.y())
+                          .arg(at.width())
+                          .arg(at.height());
+        else if (key->visibleRegion() != QRegion(key->rect()))
+            faults << QStringLiteral("%1: cut to %2 of its %3 high")
+                          .arg(key->toolTip())
+                          .arg(key->visibleRegion().boundingRect().height())
+                          .arg(key->height());
+    }
+    return faults;
+}
+
 } // namespace
 
 class TstEditorWindowSmallest : public QObject
@@ -99,6 +132,8 @@ private slots:
         for (const QString &l : std::as_const(cut))
             qInfo().noquote() << language << l;
         QCOMPARE(cut.size(), 0);
+        const QStringList rail = railFaults(f.w());
+        QVERIFY2(rail.isEmpty(), qPrintable(rail.join(u'\n')));
     }
     void toolRailOnTheScreen_data()
     {
@@ -122,29 +157,7 @@ private slots:
                 QStringList(4, QStringLiteral("camera_C_close_up_of_the_guest_second_take.png")).join(QStringLiteral(", ")));
         settle(f.w());
         keepPicture(&f.w(), language + (notice ? QStringLiteral("-laptop-notice") : QStringLiteral("-laptop")));
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QWidget *rail = f.w().findChild<QWidget *>(QStringLiteral("toolRail"));
-        QVERIFY(rail && rail->isVisible());
-        const QList<QToolButton *> keys = rail->findChildren<QToolButton *>();
-        QVERIFY(keys.size() >= 10);
-        QStringList faults;
-        for (QToolButton *key : keys) {
-            const QRect at(key->mapToGlobal(QPoint(0, 0)), key->size());
-            if (!key->isVisible())
-                faults << QStringLiteral("%1: hidden").arg(key->toolTip());
-            else if (!screen.contains(at))
-                faults << QStringLiteral("%1: at %2,%3 %4x%5, beyond the screen")
-                              .arg(key->toolTip())
-                              .arg(at.x())
-                              .arg(at.y())
-                              .arg(at.width())
-                              .arg(at.height());
-            else if (key->visibleRegion() != QRegion(key->rect()))
-                faults << QStringLiteral("%1: cut to %2 of its %3 high")
-                              .arg(key->toolTip())
-                              .arg(key->visibleRegion().boundingRect().height())
-                              .arg(key->height());
-        }
+        const QStringList faults = railFaults(f.w());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 };
