@@ -457,6 +457,26 @@ bool runFfmpeg(const QStringList &args)
         == 0;
 }
 
+bool makeCutFilm(const QString &path, double share)
+{
+    QFile out(path);
+    if (share <= 0)
+        return out.open(QIODevice::WriteOnly) && out.write(QByteArray(4096, 'x')) == 4096;
+    const QString whole = path + QStringLiteral(".whole.mp4");
+    if (!runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc=s=160x90:r=25:d=6"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                    QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p"), QStringLiteral("-movflags"), QStringLiteral("+faststart"), whole}))
+        return false;
+    QFile in(whole);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    const bool written = out.write(bytes.left(qsizetype(bytes.size() * share))) > 0;
+    in.remove();
+    return written;
+}
+
 bool makeNumberedFilm(const QString &path, QSize size, const QString &rate, double seconds, bool jittered)
 {
     QString filter = QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=yuv420p,"

@@ -91,6 +91,10 @@ bool makeTaggedJpeg(const QString &path, const QImage &picture, int orientation,
 QString findProgram(const QString &name);
 // Runs ffmpeg quietly with these arguments, overwriting its outputs; true when it succeeds.
 bool runFfmpeg(const QStringList &args);
+// A film that breaks off while it plays: the first `share` of the bytes of a
+// 6 s H.264 MP4 of test pictures with its index first, so it claims all 6 s;
+// a share of 0 gives bytes that are no film at all.
+bool makeCutFilm(const QString &path, double share);
 // A small H.264 film of test pictures at 25 a second with a 440 Hz AAC tone,
 // made once in folder for these further options (group length, muxing);
 // its path, empty on failure.

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -19,6 +20,10 @@ namespace {
 constexpr int kIntroMessageMs = 8000;
 constexpr int kBreakingNewsKind = 33;
 constexpr int kAfterIntroFadeMs = 1000;
+// How often a video intro's film is asked whether it still gives pictures.
+constexpr int kClipWatchMs = 250;
+// The hub's id of an intro's film: the stingers' kind of input.
+const QLatin1String kClipPrefix("stinger:");
 
 // What each after-intro action does, by its number (0 stays on the same scene).
 const QList<std::function<bool(const IntrosArea::Host &)>> &afterIntroTakes()
@@ -42,6 +47,9 @@ IntrosArea::IntrosArea(Services services, Host host, QObject *parent)
       m_services(services),
       m_host(std::move(host))
 {
+    m_clipWatch = new QTimer(this);
+    m_clipWatch->setInterval(kClipWatchMs);
+    connect(m_clipWatch, &QTimer::timeout, this, &IntrosArea::watchIntroClip);
 }
 
 void IntrosArea::attachWindow(IntroWindow *window, QPushButton *key)
@@ -75,7 +83,7 @@ void IntrosArea::setIntroItems(const QList<IntroItem> &items)
 
 QString IntrosArea::clipOf(const IntroItem &item)
 {
-    return item.media.isEmpty() ? QString() : QStringLiteral("stinger:") + item.media;
+    return item.media.isEmpty() ? QString() : QString(kClipPrefix + item.media);
 }
 
 QSet<QString> IntrosArea::introClips() const
@@ -147,8 +155,25 @@ void IntrosArea::playIntro(const IntroItem &item, int index)
     m_playingIntro = index;
     m_host.refreshInputs();
     m_services.engine->playIntro(play);
+    if (item.style == IntroPlay::kVideoKind)
+        m_clipWatch->start();
+    else
+        m_clipWatch->stop();
     if (m_introWindow)
         m_introWindow->setPlayingIndex(index);
+}
+
+void IntrosArea::watchIntroClip()
+{
+    const QString clip = m_host.introClipId();
+    const VideoPlayState state = clip.isEmpty() || !m_services.hub ? VideoPlayState() : m_services.hub->videoState(clip);
+    if (state.end == VideoEnd::None || state.end == VideoEnd::Whole)
+        return;
+    m_clipWatch->stop();
+    logEvent(LogLevel::Warning, QStringLiteral("studio"),
+             tr("The film of the intro, %1, gave out before its end; the intro ended there.")
+                 .arg(clip.mid(kClipPrefix.size())));
+    stopIntro();
 }
 
 void IntrosArea::pressBreakingNews()
@@ -231,6 +256,7 @@ void IntrosArea::onIntroStateChanged(bool playing)
     lightIntroKey(playing);
     if (playing)
         return;
+    m_clipWatch->stop();
     if (const QString clip = m_host.introClipId(); !clip.isEmpty())
         m_services.hub->stopVideo(clip);
     m_playingIntro = -1;

@@ -17,6 +17,7 @@ class LiveEngine;
 class QMenu;
 class QPoint;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 // Intros over Program: the list the intro window hands over, playing one
@@ -96,6 +97,9 @@ signals:
 private:
     // The intro key is red while an intro plays.
     void lightIntroKey(bool playing);
+    // A video intro lasts as long as its film says; one whose film breaks off,
+    // cannot be read or stalls ends with its pictures instead of holding the last.
+    void watchIntroClip();
 
     Services m_services;
     Host m_host;
@@ -104,5 +108,6 @@ private:
     int m_afterIntroAction = 0;
     QList<IntroItem> m_introItems; // only without an intro window
     int m_playingIntro = -1;
+    QTimer *m_clipWatch = nullptr; // runs while a video intro plays
     bool m_breakingNews = false;
 };

@@ -13,7 +13,6 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/studioareaservices.h"
 
-#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,21 +260,9 @@ void TestAutomationArea::playlistGoesOnFromABrokenFile()
 {
     QFETCH(double, share);
     QTemporaryDir dir;
-    const QString whole = dir.filePath(QStringLiteral("whole.mp4"));
-    if (!testsupport::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                 QStringLiteral("color=c=green:s=160x90:r=25:d=6"), QStringLiteral("-c:v"),
-                                 QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                                 QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-movflags"),
-                                 QStringLiteral("+faststart"), whole}))
-        QSKIP("ffmpeg is needed");
     const QString film = dir.filePath(QStringLiteral("film.mp4"));
-    {
-        QFile in(whole);
-        QFile out(film);
-        QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
-        const QByteArray bytes = in.readAll();
-        out.write(share > 0 ? bytes.left(qsizetype(bytes.size() * share)) : QByteArray(4096, 'x'));
-    }
+    if (!testsupport::makeCutFilm(film, share))
+        QSKIP("ffmpeg is needed");
     Stub s;
     Source layer;
     layer.kind = int(SourceKind::VideoFile);

@@ -5,11 +5,16 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/introwindow.h"
+#include "studio/sources/capturehub.h"
+#include "tests/support/loadbound.h"
+#include "tests/support/loglines.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -19,6 +24,8 @@ namespace {
 struct Stub
 {
     LiveEngine engine{nullptr, nullptr};
+    CaptureHub hub{nullptr};
+    QString clip; // the desk's intro clip
     QWidget window;
     QPushButton key;
     std::unique_ptr<IntrosArea> area;
@@ -35,10 +42,11 @@ struct Stub
         program.id = 1;
         IntrosArea::Host host;
         host.showStatus = [this](const QString &text, int) { statuses << text; };
-        host.introClipId = [] { return QString(); };
+        host.introClipId = [this] { return clip; };
         host.introPlaying = [this] { return playing; };
         host.setIntroState = [this](bool on, bool quiet, const QString &clip) {
             playing = on;
+            this->clip = clip;
             states << QStringLiteral("%1 %2 %3").arg(on).arg(quiet).arg(clip);
         };
         host.refreshInputs = [] {};
@@ -58,7 +66,7 @@ struct Stub
             return true;
         };
         host.addPlacementMenu = [](QMenu *) {};
-        area = std::make_unique<IntrosArea>(IntrosArea::Services{&engine, nullptr, &window}, std::move(host));
+        area = std::make_unique<IntrosArea>(IntrosArea::Services{&engine, &hub, &window}, std::move(host));
         area->attachWindow(nullptr, &key);
     }
 };
@@ -78,6 +86,7 @@ class TestIntrosArea : public QObject
     Q_OBJECT
 private slots:
     void playsAnIntroAndRunsItsEnd();
+    void videoIntroEndsWhenItsFilmGivesOut();
     void breakingNewsPlaysTheBuiltInCard();
     void introKeyLitFromThePress();
     void readsTheWindowsList();
@@ -122,6 +131,38 @@ void TestIntrosArea::playsAnIntroAndRunsItsEnd()
     QVERIFY(s.key.styleSheet().isEmpty());
     QCOMPARE(s.states.last(), QStringLiteral("0 0 "));
     QCOMPARE(s.takes, QStringList{QStringLiteral("cut")});
+}
+
+// A video intro of a film that plays once and breaks off halfway ends there,
+// not at the length the film claims, and the event log says why.
+void TestIntrosArea::videoIntroEndsWhenItsFilmGivesOut()
+{
+    QTemporaryDir dir;
+    const QString film = dir.filePath(QStringLiteral("film.mp4"));
+    if (!testsupport::makeCutFilm(film, 0.5))
+        QSKIP("ffmpeg is needed");
+    Stub s;
+    testsupport::LogLines log;
+    IntroItem video;
+    video.name = QStringLiteral("Opening film");
+    video.style = 6;
+    video.media = film;
+    s.area->setIntroItems({video});
+    const QString id = QStringLiteral("stinger:") + film;
+    s.hub.setPlayOnceIds({id});
+    s.hub.setWanted({id});
+    QTRY_VERIFY_WITH_TIMEOUT(s.hub.videoDuration(id) > 0, testsupport::boundUnderLoad(10000));
+    s.area->playIntroAt(0);
+    QCOMPARE(s.clip, id);
+    QStringList lines;
+    QTRY_VERIFY2_WITH_TIMEOUT((lines += log.taken(), lines.filter(film).filter(QStringLiteral("gave out")).size() == 1),
+                              qPrintable(lines.join(QLatin1Char('\n'))), testsupport::boundUnderLoad(10000));
+    QVERIFY(s.hub.videoState(id).duration - s.hub.videoState(id).position > 2000); // it claims more
+    s.engine.stepIntro(1000); // the engine's next frame finds the intro stopped
+    QVERIFY(!s.engine.introOnAir());
+    QTest::qWait(600);
+    QVERIFY(log.taken().filter(film).isEmpty()); // told once
+    s.hub.setWanted({});
 }
 
 void TestIntrosArea::breakingNewsPlaysTheBuiltInCard()
