@@ -74,12 +74,30 @@ static bool markShown(int mark, int segments)
     return segments >= kAllMarksFrom || (mark != -6 && mark != -30);
 }
 
+// Where a mark's tick stands on a meter of c segments, h high.
+static int markY(int mark, int h, int c)
+{
+    return (h - 11) - int(std::lround((mark + 60) / 60.0 * 3 * c));
+}
+
+// Labels closer than this stand over each other.
+constexpr int kLeastMarkGap = 10;
+
 QList<int> LevelMeter::scaleMarks(int height)
 {
-    QList<int> marks;
-    for (int m : kMarks)
-        if (markShown(m, meterSegmentCount(height)))
+    // The ends stay; a mark between them whose label would stand over its
+    // neighbour's, on a short meter, is left out.
+    const int c = meterSegmentCount(height);
+    const int bottom = markY(-60, height, c);
+    QList<int> marks{0};
+    for (int m : kMarks) {
+        if (m == 0 || m == -60 || !markShown(m, c))
+            continue;
+        const int y = markY(m, height, c);
+        if (y - markY(marks.last(), height, c) >= kLeastMarkGap && bottom - y >= kLeastMarkGap)
             marks.append(m);
+    }
+    marks.append(-60);
     return marks;
 }
 
@@ -123,10 +141,8 @@ void LevelMeter::paintBackground()
     p.drawText(QRect(0, h - 11, kBarWidth, 11), Qt::AlignCenter, QStringLiteral("L"));
     p.drawText(QRect(kRightBarX, h - 11, kBarWidth, 11), Qt::AlignCenter, QStringLiteral("R"));
     p.setFont(uiFont(9, 400));
-    for (int m : kMarks) {
-        if (!markShown(m, c))
-            continue;
-        const int y = (h - 11) - int(std::lround((m + 60) / 60.0 * 3 * c));
+    for (int m : scaleMarks(h)) {
+        const int y = markY(m, h, c);
         p.fillRect(QRect(18, y, 3, 1), LookColors::muted);
         p.drawText(QRect(21, y - 6, 14, 12), Qt::AlignLeft | Qt::AlignVCenter, QString::number(-m));
     }

@@ -214,6 +214,8 @@ void TestAudioMixerPanel::meterMarksByHeight_data()
 {
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("marks");
+    // A strip's short meter leaves out the marks whose labels would stand over their neighbours'.
+    QTest::newRow("60") << 60 << 4;
     QTest::newRow("130") << 130 << 5;
     QTest::newRow("131") << 131 << 7;
 }
