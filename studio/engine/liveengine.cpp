@@ -21,6 +21,24 @@ const QString &tickTimingPath()
     return path;
 }
 
+// The tests of the loop's pacing also want each tick's place on the grid,
+// which the timing line does not carry: "JORV_TICK_GRID" names a file of one
+// number a tick (µs from the loop's start, the time the frame is stamped with).
+const QString &tickGridPath()
+{
+    static const QString path = qEnvironmentVariable("JORV_TICK_GRID");
+    return path;
+}
+
+void appendLine(const QString &path, const QByteArray &line)
+{
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write(line);
+}
+
 // Test runs stand in for whatever can hold a tick (memory, a stalled
 // source, a slow filter) with "JORV_TICK_HOLD=at,ms": the first tick from at
 // ms of the loop on is held for ms.
@@ -209,6 +227,7 @@ void LiveEngine::run()
         stepIntro(nowMs);
         if (first) {
             tickTimingPath();
+            tickGridPath();
             first = false;
         }
 
@@ -276,24 +295,16 @@ void LiveEngine::run()
 void LiveEngine::writeTickTiming(qint64 nowMs, bool transition, qint64 composeUs, qint64 outputsUs, qint64 handoffUs,
                                  qint64 jobUs, qint64 endUs, qint64 gridUs)
 {
-    const QString &path = tickTimingPath();
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
-        return;
-    // Last, the tick's place on the grid (µs from the loop's start): the
-    // time its frame is stamped with, whenever the tick began.
-    file.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
-                   .arg(nowMs)
-                   .arg(transition ? 1 : 0)
-                   .arg(composeUs)
-                   .arg(outputsUs - composeUs)
-                   .arg(handoffUs - outputsUs)
-                   .arg(jobUs - handoffUs)
-                   .arg(endUs - jobUs)
-                   .arg(gridUs)
-                   .toLatin1());
+    appendLine(tickTimingPath(), QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                                     .arg(nowMs)
+                                     .arg(transition ? 1 : 0)
+                                     .arg(composeUs)
+                                     .arg(outputsUs - composeUs)
+                                     .arg(handoffUs - outputsUs)
+                                     .arg(jobUs - handoffUs)
+                                     .arg(endUs - jobUs)
+                                     .toLatin1());
+    appendLine(tickGridPath(), QByteArray::number(gridUs) + '\n');
 }
 
 // ---------------------------------------------------------------- window pictures

@@ -30,18 +30,26 @@ struct TickLine
     qint64 gridUs = 0; // the tick's place on the grid, from the loop's start
 };
 
+QString gridPathOf(const QString &timing)
+{
+    return timing + QStringLiteral(".grid");
+}
+
+// The timing line of each tick, with its place on the grid from the file
+// beside it (the same tick on the same line of each).
 QList<TickLine> readTicks(const QString &path)
 {
     QList<TickLine> lines;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile f(path), grid(gridPathOf(path));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text) || !grid.open(QIODevice::ReadOnly | QIODevice::Text))
         return lines;
-    while (!f.atEnd()) {
+    while (!f.atEnd() && !grid.atEnd()) {
         const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
-        if (parts.size() != 8)
+        const QByteArray place = grid.readLine().trimmed();
+        if (parts.size() != 7)
             continue;
         lines.append({parts[0].toLongLong(), parts[1].toInt(), parts[2].toLongLong(), parts[3].toLongLong(),
-                      parts[4].toLongLong(), parts[7].toLongLong()});
+                      parts[4].toLongLong(), place.toLongLong()});
     }
     return lines;
 }
@@ -147,12 +155,15 @@ void TestLiveEngineLoop::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_timing = m_dir.filePath("ticks.txt");
-    qputenv("JORV_TICK_TIMING", m_timing.toLocal8Bit()); // read once, at the first tick of the process
+    // Both read once, at the first tick of the process.
+    qputenv("JORV_TICK_TIMING", m_timing.toLocal8Bit());
+    qputenv("JORV_TICK_GRID", gridPathOf(m_timing).toLocal8Bit());
 }
 
 void TestLiveEngineLoop::runFor(LiveEngine &engine, int ms)
 {
     QFile::remove(m_timing);
+    QFile::remove(gridPathOf(m_timing));
     engine.start(QThread::HighPriority);
     QTest::qWait(ms);
     engine.shutdown();
@@ -199,6 +210,7 @@ void TestLiveEngineLoop::loadControlFallsBackAndReturns()
     std::atomic<int> slowMs{40};
     engine.setProgramHook([&](const QImage &) { QThread::msleep(slowMs.load()); });
     QFile::remove(m_timing);
+    QFile::remove(gridPathOf(m_timing));
     engine.start(QThread::HighPriority);
     QTRY_VERIFY_WITH_TIMEOUT(engine.heavyLoad(), 10000);
     QCOMPARE(engine.drawRate(), 30);
