@@ -171,6 +171,8 @@ int firstFreeCameraNumber(const QSet<QString> &usedNames, const QSet<QString> &u
 int guestSlotOf(const QString &path);
 // The first guest slot from 1 that no kind-7 source of the scenes holds (may be above 8).
 int firstFreeGuestSlot(const QList<Scene> &scenes);
+// Where count guest layers of one scene lie, in the order they were added: none covers another.
+QList<QRectF> guestPlaces(int count);
 // A relay-service view link with "cleanoutput" added when missing.
 QString relayCleanLink(const QString &link);
 // True when the host names the relay service.

@@ -4,6 +4,7 @@
 
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
+#include "studio/engine/compositor.h"
 #include "studio/engine/qrcode.h"
 #include "studio/engine/receiver.h"
 #include "studio/engine/gfx/gfxcatalogue.h"
@@ -128,6 +129,22 @@ int guestSlotOf(const QString &path)
     bool ok = false;
     const int slot = path.mid(6).toInt(&ok);
     return ok && slot >= 1 && slot <= kGuestSlots ? slot : 0;
+}
+
+QList<QRectF> guestPlaces(int count)
+{
+    if (count <= 1)
+        return {kGuestRect};
+    // As a Multi-Scene of as many scenes lays them out: two side by side,
+    // then a 2 x 2 and a 3 x 3 grid, each picture 16:9 in its cell.
+    constexpr double kWide = 16.0 / 9.0;
+    QStringList ids;
+    for (int i = 1; i <= count; ++i)
+        ids << QString::number(i);
+    QList<QRectF> places;
+    for (const ScenePlace &place : parsePlaces(ids.join(QLatin1Char(',')), kWide, kWide))
+        places.append(place.rect);
+    return places;
 }
 
 int firstFreeGuestSlot(const QList<Scene> &scenes)
@@ -612,8 +629,20 @@ bool ContentArea::presetVideoCall(qint64 sceneId)
         tellContent(true, title, tr("The studio could not open its port (%1).").arg(why));
         return false;
     }
+    // The guests already in the scene move over to give the new one a place of its own.
+    QList<Source> guests;
+    for (const Scene &scene : m_host.scenes())
+        if (scene.id == sceneId)
+            for (const Source &layer : scene.sources)
+                if (layer.kind == int(SourceKind::Network) && guestSlotOf(layer.path))
+                    guests.append(layer);
+    const QList<QRectF> places = guestPlaces(int(guests.size()) + 1);
+    for (qsizetype i = 0; i < guests.size(); ++i)
+        guests[i].rect = places[i];
+    if (!guests.isEmpty())
+        m_services.database->updateSources(guests);
     Source s = sourceOf(SourceKind::Network, tr("Guest %1").arg(slot), QStringLiteral("guest:%1").arg(slot));
-    s.rect = kGuestRect;
+    s.rect = places.last();
     m_services.database->addSource(sceneId, s);
     endAdding(0);
     m_host.openVideoCall(slot);

@@ -42,6 +42,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 // A studio of two scenes with the first selected; every question answered.
@@ -128,6 +130,8 @@ private slots:
     void picks_data();
     void picks();
     void receiverOnEveryPortTaken();
+    void guestsTakePlacesOfTheirOwn_data();
+    void guestsTakePlacesOfTheirOwn();
     void newReceiversHaveSecretsOfTheirOwn();
     void webRtcLinks_data();
     void webRtcLinks();
@@ -453,6 +457,50 @@ void TestMainWindowPresets::receiverOnEveryPortTaken()
     studio.window->sceneState()->reloadScenes();
     studio.window->content()->addSourcePreset(QStringLiteral("videocall"));
     QCOMPARE(studio.added().last().path, QStringLiteral("guest:2"));
+}
+
+void TestMainWindowPresets::guestsTakePlacesOfTheirOwn_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("one guest") << 1;
+    QTest::newRow("two guests") << 2;
+    QTest::newRow("three guests") << 3;
+    QTest::newRow("four guests") << 4;
+    QTest::newRow("seven guests, one more in another scene") << 7;
+}
+
+void TestMainWindowPresets::guestsTakePlacesOfTheirOwn()
+{
+    QFETCH(int, count);
+    Source elsewhere = listener(QStringLiteral("guest:8"));
+    elsewhere.rect = QRectF(0.1, 0.1, 0.2, 0.2);
+    PresetStudio studio(count == 7 ? QList<QList<Source>>{{elsewhere}} : QList<QList<Source>>{});
+    for (int i = 0; i < count; ++i)
+        studio.window->content()->addSourcePreset(QStringLiteral("videocall"));
+    const QList<Source> guests = studio.added();
+    QCOMPARE(guests.size(), count);
+    const QList<QRectF> places = guestPlaces(count);
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(guests[i].path, QStringLiteral("guest:%1").arg(i + 1));
+        QCOMPARE(guests[i].rect, places[i]);
+        const QRectF r = guests[i].rect;
+        QVERIFY2(QRectF(0, 0, 1, 1).contains(r), qPrintable(QStringLiteral("%1").arg(i)));
+        // A 16:9 picture on the 16:9 canvas: as wide as it is high in fractions.
+        QVERIFY2(std::abs(r.width() - r.height()) < 1e-9, qPrintable(QStringLiteral("%1").arg(i)));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!r.intersects(guests[j].rect),
+                     qPrintable(QStringLiteral("guest %1 covers guest %2").arg(i + 1).arg(j + 1)));
+    }
+    if (count == 1)
+        QCOMPARE(guests[0].rect, QRectF(0.52, 0.1, 0.44, 0.44));
+    if (count == 2) { // side by side, halfway down
+        QCOMPARE(guests[0].rect.center().y(), 0.5);
+        QCOMPARE(guests[1].rect.center().y(), 0.5);
+        QVERIFY(guests[0].rect.right() < guests[1].rect.left());
+        QVERIFY(guests[0].rect.width() > 0.49);
+    }
+    if (count == 7)
+        QCOMPARE(studio.window->sceneState()->scenes().at(1).sources.first().rect, elsewhere.rect);
 }
 
 void TestMainWindowPresets::newReceiversHaveSecretsOfTheirOwn()
