@@ -5,12 +5,33 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace pelmo {
 
 namespace {
 
 // The guest's camera may use up to this much of the path to the studio.
 constexpr uint64_t kGuestVideoBitrate = 6000000;
+
+// New and connecting change nothing the studio tells.
+std::optional<CallEvent> callEventOf(RtcCall::State state)
+{
+    switch (state) {
+    case RtcCall::State::Connected:
+        return CallEvent::Connected;
+    case RtcCall::State::Disconnected:
+        return CallEvent::Lost;
+    case RtcCall::State::Failed:
+        return CallEvent::Failed;
+    case RtcCall::State::Closed:
+        return CallEvent::Closed;
+    case RtcCall::State::New:
+    case RtcCall::State::Connecting:
+        break;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -69,16 +90,14 @@ std::string Server::acceptCall(int slot, const std::string &offer, QString *erro
     // The callbacks keep the decoder only until the call is closed.
     RtcCall::Callbacks callbacks;
     callbacks.onState = [this, slot, weakCall, weakRtc](RtcCall::State state) {
-        const bool connected = state == RtcCall::State::Connected;
-        if (!callStateChanged(slot, weakCall, connected))
+        const std::shared_ptr<RtcCall> r = weakRtc.lock();
+        if (!r)
             return;
-        if (state == RtcCall::State::Failed)
-            if (const std::shared_ptr<RtcCall> r = weakRtc.lock())
-                setProblem(slot, failureText(*r));
-        if (!connected)
+        const std::optional<CallEvent> event = callEventOf(state);
+        if (!event
+            || !callStateChanged(slot, weakCall, *event, *event == CallEvent::Failed ? failureText(*r) : QString()))
             return;
-        setProblem(slot, QString());
-        if (const std::shared_ptr<RtcCall> r = weakRtc.lock()) {
+        if (*event == CallEvent::Connected) {
             if (r->videoPayloadType() >= 0)
                 r->requestBitrate(kGuestVideoBitrate);
             r->requestKeyframe();
@@ -96,7 +115,10 @@ std::string Server::acceptCall(int slot, const std::string &offer, QString *erro
     media->setCallbacks(std::move(callbacks));
     decoder.reset();
 
-    replaceCall(slot, call);
+    if (!replaceCall(slot, call, error)) {
+        call->close();
+        return {};
+    }
 
     QString why;
     const std::string answer = media->accept(offer, &why);

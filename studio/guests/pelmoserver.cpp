@@ -182,14 +182,19 @@ void Server::newToken(int slot)
     Guest &g = guest(slot);
     std::shared_ptr<Call> taken;
     {
-        std::lock_guard l(g.lock);
-        g.token = makeToken();
-        taken = std::move(g.connection);
+        std::lock_guard words(g.wordLock);
+        {
+            std::lock_guard l(g.lock);
+            g.token = makeToken();
+            taken = std::move(g.connection);
+        }
+        g.lost = false;
+        endConnection(slot, LogLevel::Info,
+                      QStringLiteral("Guest %1 is not connected: the link was renewed.").arg(slot));
     }
+    // Closed outside wordLock: a report of this call may be waiting for it.
     if (taken)
         taken->close();
-    if (g.connected.exchange(false))
-        g.tellConnection(false);
     saveSettings();
 }
 
@@ -299,44 +304,100 @@ void Server::setOfferHandler(Pelmo::OfferHandler handler)
     m_offerHandler = std::move(handler);
 }
 
-void Server::replaceCall(int slot, std::shared_ptr<Call> call)
+bool Server::replaceCall(int slot, std::shared_ptr<Call> call, QString *why)
 {
     Guest &g = guest(slot);
     std::shared_ptr<Call> old;
     {
-        std::lock_guard l(g.lock);
-        old = std::exchange(g.connection, std::move(call));
+        std::lock_guard words(g.wordLock);
+        // The link opened in another browser (or by someone who has it)
+        // neither takes the place of the guest on air nor ends their call;
+        // its page asks again every few seconds and gets in once this call ends.
+        if (g.connected) {
+            if (!std::exchange(g.turnedAwayTold, true))
+                logEvent(LogLevel::Warning, QStringLiteral("Pelmo"),
+                         QStringLiteral("Guest %1 stays on air: another browser opened the link and waits until "
+                                        "this call ends.")
+                             .arg(slot));
+            if (why)
+                *why =
+                    QStringLiteral("guest %1 is in a call on this link; this page joins once that call ends").arg(slot);
+            return false;
+        }
+        {
+            std::lock_guard l(g.lock);
+            old = std::exchange(g.connection, std::move(call));
+        }
+        g.callConnected = false;
     }
     if (old)
         old->close();
-    if (g.connected.exchange(false))
-        g.tellConnection(false);
+    return true;
 }
 
-bool Server::callStateChanged(int slot, const std::weak_ptr<Call> &call, bool isConnected)
+bool Server::callStateChanged(int slot, const std::weak_ptr<Call> &call, CallEvent event, const QString &why)
 {
     Guest &g = guest(slot);
+    std::lock_guard words(g.wordLock);
     {
         std::lock_guard l(g.lock);
         const std::shared_ptr<Call> current = call.lock();
         if (!current || current != g.connection)
             return false; // a replaced call's report
     }
-    if (g.connected.exchange(isConnected) != isConnected)
-        g.tellConnection(isConnected);
-    if (isConnected)
+    switch (event) {
+    case CallEvent::Connected:
+        if (!g.connected.exchange(true)) {
+            g.tellConnection(true);
+            logEvent(LogLevel::Info, QStringLiteral("Pelmo"),
+                     (g.lost ? QStringLiteral("Guest %1 is back.") : QStringLiteral("Guest %1 joined.")).arg(slot));
+        }
+        g.callConnected = true;
+        g.lost = false;
         keyframeWanted = true;
+        setProblem(slot, QString());
+        break;
+    case CallEvent::Lost:
+        if (g.connected)
+            g.lost = true;
+        endConnection(slot, LogLevel::Warning,
+                      QStringLiteral("Guest %1 dropped out: the guest's browser stopped answering.").arg(slot));
+        break;
+    case CallEvent::Failed:
+        // A call that was on air was dropped; only one that never was could not connect.
+        if (g.connected)
+            g.lost = true;
+        endConnection(slot, LogLevel::Warning, QStringLiteral("Guest %1 was dropped: %2").arg(slot).arg(why));
+        setProblem(slot, why, !g.callConnected);
+        break;
+    case CallEvent::Closed:
+        if (g.connected)
+            g.lost = false;
+        endConnection(slot, LogLevel::Info, QStringLiteral("Guest %1 left.").arg(slot));
+        break;
+    }
     return true;
+}
+
+void Server::endConnection(int slot, LogLevel level, const QString &word)
+{
+    Guest &g = guest(slot);
+    if (!g.connected.exchange(false))
+        return;
+    g.tellConnection(false);
+    g.turnedAwayTold = false;
+    logEvent(level, QStringLiteral("Pelmo"), word);
 }
 
 void Server::setConnected(int slot, bool isConnected)
 {
     Guest &g = guest(slot);
+    std::lock_guard words(g.wordLock);
     if (g.connected.exchange(isConnected) != isConnected)
         g.tellConnection(isConnected);
 }
 
-void Server::setProblem(int slot, const QString &text)
+void Server::setProblem(int slot, const QString &text, bool told)
 {
     Guest &g = guest(slot);
     {
@@ -345,7 +406,7 @@ void Server::setProblem(int slot, const QString &text)
             return;
         g.problem = text;
     }
-    if (!text.isEmpty())
+    if (!text.isEmpty() && told)
         logEvent(LogLevel::Warning, QStringLiteral("Pelmo"),
                  QStringLiteral("Guest %1 could not connect: %2").arg(slot).arg(text));
 }
@@ -441,13 +502,17 @@ void Server::dropCalls()
         Guest &g = guest(n);
         std::shared_ptr<Call> taken;
         {
-            std::lock_guard l(g.lock);
-            taken = std::move(g.connection);
+            std::lock_guard words(g.wordLock);
+            {
+                std::lock_guard l(g.lock);
+                taken = std::move(g.connection);
+            }
+            g.lost = false;
+            endConnection(n, LogLevel::Info,
+                          QStringLiteral("Guest %1 is not connected: the guest-call server stopped.").arg(n));
         }
         if (taken)
             taken->close();
-        if (g.connected.exchange(false))
-            g.tellConnection(false);
     }
 }
 

@@ -2,8 +2,10 @@
 
 // The guest-call server's own object, private to studio/guests (the studio
 // uses Pelmo's static members). Lock order: controlLock before mediaLock,
-// certificateLock, a slot's lock or randomLock; a slot's lock before
-// networkLock, before a receiver's lock. Every other lock is taken alone.
+// certificateLock, a slot's lock or randomLock; a slot's wordLock before its
+// lock; a slot's lock before networkLock, before a receiver's lock. Every
+// other lock is taken alone.
+#include "common/logevent.h"
 #include "studio/guests/httpslistener.h"
 #include "studio/guests/pelmo.h"
 
@@ -48,6 +50,14 @@ public:
     virtual void close() = 0;
 };
 
+// What befell a slot's call, as its media side reports it.
+enum class CallEvent {
+    Connected,
+    Lost,   // the guest's browser stopped answering; the call may come back
+    Failed, // the call ended without a word from the guest
+    Closed, // the guest's browser ended the call
+};
+
 struct Guest
 {
     std::mutex lock;
@@ -56,6 +66,15 @@ struct Guest
     std::list<std::shared_ptr<Receiver>> receivers;
     std::atomic<bool> connected{false};
     QString problem; // why the slot's last call did not connect; empty once one does
+    // Taken before lock: each change of connected is told to the receivers
+    // and the log in the order it was made, whichever thread made it.
+    std::mutex wordLock;
+    // Under wordLock: the current call was connected once; the guest was
+    // lost (not left), so the next call that connects brings them back; a
+    // browser turned away from this call was told in the log.
+    bool callConnected = false;
+    bool lost = false;
+    bool turnedAwayTold = false;
 
     void forEachReceiver(const std::function<void(const NetworkInput::Handlers &)> &fn);
     void tellConnection(bool connected);
@@ -87,17 +106,20 @@ public:
     int slotForToken(const QByteArray &token);
     std::string accept(int slot, const std::string &offer, QString *error);
     void setOfferHandler(Pelmo::OfferHandler handler);
-    // The media side puts its new call in the slot (dropping the old one) and reports its states.
-    void replaceCall(int slot, std::shared_ptr<Call> call);
+    // The media side puts its new call in the slot (dropping the old one)
+    // and reports its states. A slot whose guest is connected keeps its call:
+    // false, with why for the browser that asked, which tries again later.
+    bool replaceCall(int slot, std::shared_ptr<Call> call, QString *why = nullptr);
     // False when the call is no longer the slot's (its report is ignored).
-    bool callStateChanged(int slot, const std::weak_ptr<Call> &call, bool connected);
+    bool callStateChanged(int slot, const std::weak_ptr<Call> &call, CallEvent event, const QString &why = {});
     // The offer answered by a new call of the shared UDP port (guestcall.cpp).
     std::string acceptCall(int slot, const std::string &offer, QString *error);
     // The encoder thread of the programme sent back to the guests (returnpicture.cpp).
     void returnPictureLoop();
     void setConnected(int slot, bool connected);
-    // The slot's call failed (or connected: an empty text); told once in the log.
-    void setProblem(int slot, const QString &problem);
+    // The slot's call failed (or connected: an empty text); a call that
+    // never connected is told once in the log.
+    void setProblem(int slot, const QString &problem, bool told = true);
     Guest &guest(int slot) { return guests[size_t(slot - 1)]; }
 
     // Certificates (certificates.cpp).
@@ -158,6 +180,8 @@ public:
 
 private:
     void dropCalls();
+    // Under the slot's wordLock: connected becomes false; the receivers and the log hear it once.
+    void endConnection(int slot, LogLevel level, const QString &word);
 
     std::mutex m_offerLock;
     Pelmo::OfferHandler m_offerHandler;

@@ -681,10 +681,11 @@ void CaptureHub::openGuest(const InputPtr &in, int slot)
     h.onPicture = [this, raw](const QImage &p) { deliverImage(raw, p); };
     h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
     h.onSound = soundHandler(raw, false);
-    h.onConnection = [this, raw, slot](bool joined) {
+    // The guest-call server tells the event log why (joined, back, left,
+    // dropped): only it knows which.
+    h.onConnection = [this, raw](bool joined) {
         if (!joined)
             endPicture(raw);
-        reportError(joined ? tr("Guest %1 joined.").arg(slot) : tr("Guest %1 is not connected.").arg(slot));
     };
     in->guest.reset(); // a reopened source lets go of its earlier slot first
     in->guest = link.attach(slot, std::move(h));

@@ -50,26 +50,6 @@ constexpr int kDropMs = 3000;
 enum class Peer { RtmpCamera, SrtCaller, CalledCamera, Guest };
 enum class Ending { Killed, PageLeft, PageReloaded };
 
-// Every process under pid, children before their parents' parents.
-QList<qint64> descendants(qint64 pid)
-{
-    QList<qint64> out;
-    const QStringList tasks =
-        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile f(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &child : f.readAll().simplified().split(' ')) {
-            if (child.isEmpty())
-                continue;
-            out += descendants(child.toLongLong());
-            out.append(child.toLongLong());
-        }
-    }
-    return out;
-}
-
 QString firstFile(const QString &folder)
 {
     const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -101,10 +81,9 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder_data()
     QTest::newRow("SRT caller killed") << Peer::SrtCaller << Ending::Killed << "No signal from Far side" << false;
     QTest::newRow("network camera the studio calls, killed")
         << Peer::CalledCamera << Ending::Killed << "No signal from Far side" << false;
-    QTest::newRow("guest's browser killed") << Peer::Guest << Ending::Killed << "Guest 1 is not connected" << false;
-    QTest::newRow("guest leaves the page") << Peer::Guest << Ending::PageLeft << "Guest 1 is not connected" << false;
-    QTest::newRow("guest reloads the page")
-        << Peer::Guest << Ending::PageReloaded << "Guest 1 is not connected" << true;
+    QTest::newRow("guest's browser killed") << Peer::Guest << Ending::Killed << "Guest 1 dropped out" << false;
+    QTest::newRow("guest leaves the page") << Peer::Guest << Ending::PageLeft << "Guest 1 left." << false;
+    QTest::newRow("guest reloads the page") << Peer::Guest << Ending::PageReloaded << "Guest 1 left." << true;
 }
 
 void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
@@ -207,7 +186,7 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
     if (peer != Peer::Guest) {
         testsupport::stopSender(sender); // SIGKILL: no end of stream reaches the studio
     } else if (ending == Ending::Killed) {
-        for (const qint64 pid : descendants(browser->driver.processId()))
+        for (const qint64 pid : browser->processes())
             ::kill(pid_t(pid), SIGKILL);
     } else if (ending == Ending::PageLeft) {
         browser->open(QStringLiteral("about:blank"));

@@ -2,7 +2,9 @@
 
 #include "tests/studio/guests/guestpeers.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +75,26 @@ struct Browser
         return !session.isEmpty();
     }
     void open(const QString &address) { call("POST", "/session/" + session + "/url", {{"url", address}}); }
+    // The browser's processes under its driver, children before their parents.
+    QList<qint64> processes() const { return descendants(driver.processId()); }
+    static QList<qint64> descendants(qint64 pid)
+    {
+        QList<qint64> out;
+        const QStringList tasks =
+            QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &task : tasks) {
+            QFile f(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &child : f.readAll().simplified().split(' ')) {
+                if (child.isEmpty())
+                    continue;
+                out += descendants(child.toLongLong());
+                out.append(child.toLongLong());
+            }
+        }
+        return out;
+    }
     QString script(const QString &body)
     {
         return call("POST", "/session/" + session + "/execute/sync", {{"script", body}, {"args", QJsonArray()}})

@@ -15,27 +15,36 @@ constexpr int kCameraWidth = 640;
 constexpr int kCameraHeight = 360;
 constexpr int kBlinkSize = 40;
 
+// A colour as the fake camera's file holds it (full-range Y, Cb, Cr).
+struct CameraColor
+{
+    int y, cb, cr;
+};
+constexpr CameraColor kCameraMagenta{105, 212, 234};
+constexpr CameraColor kCameraGreen{145, 54, 34};
+
 // A fake camera of a few pictures: magenta on the left half, green on the
-// right; with a blink, a white square at the top left shows in the first half
-// of every second, so a picture that stands still can be told from one that
-// goes on.
-inline bool writeCamera(const QString &path, bool blink = false)
+// right (or the colours given); with a blink, a white square at the top left
+// shows in the first half of every second, so a picture that stands still can
+// be told from one that goes on.
+inline bool writeCamera(const QString &path, bool blink = false, CameraColor left = kCameraMagenta,
+                        CameraColor right = kCameraGreen)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write(QByteArrayLiteral("YUV4MPEG2 W640 H360 F30:1 Ip A1:1 C420jpeg\n"));
     const int w = kCameraWidth, h = kCameraHeight;
-    const auto picture = [w, h](bool square) {
+    const auto picture = [w, h, left, right](bool square) {
         const auto inSquare = [square](int x, int y) { return square && x < kBlinkSize && y < kBlinkSize; };
         QByteArray out;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                out.append(char(inSquare(x, y) ? 235 : x < w / 2 ? 105 : 145));
-        for (const auto &[left, right] : {std::pair{212, 54}, std::pair{234, 34}})
+                out.append(char(inSquare(x, y) ? 235 : x < w / 2 ? left.y : right.y));
+        for (const auto &[l, r] : {std::pair{left.cb, right.cb}, std::pair{left.cr, right.cr}})
             for (int y = 0; y < h / 2; ++y)
                 for (int x = 0; x < w / 2; ++x)
-                    out.append(char(inSquare(2 * x, 2 * y) ? 128 : x < w / 4 ? left : right));
+                    out.append(char(inSquare(2 * x, 2 * y) ? 128 : x < w / 4 ? l : r));
         return out;
     };
     const QByteArray plain = picture(false), square = picture(true);

@@ -259,7 +259,9 @@ private slots:
     void wholeCall();
     void notSdpIsRefused();
     void pictureWithoutGuestsIsNotKept();
-    void newOfferReplacesTheCall();
+    void busyLinkKeepsItsGuest();
+    void lastWordIsTrue_data();
+    void lastWordIsTrue();
     void unreachedCallSaysWhy();
     void sendFailuresAreLoggedThrice();
 
@@ -269,8 +271,8 @@ private:
         const QByteArray token = pelmo::server().guest(slot).token.toUtf8();
         const QByteArray body = QByteArray::fromStdString(offer);
         return tlsExchange(m_port,
-                           "POST /g/" + token + "/offer HTTP/1.1\r\nHost: studio\r\nContent-Length: "
-                               + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                           "POST /g/" + token + "/offer HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                               + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body,
                            m_fingerprint)
             .reply;
     }
@@ -584,8 +586,8 @@ void TestGuestCall::wholeCall()
     QVERIFY(guest.connect());
     QVERIFY(guest.pumpUntil([] { return Pelmo::isConnected(1); }));
     QVERIFY(Pelmo::anyGuest());
-    QTRY_COMPARE(notes.count(), 1);
-    QCOMPARE(notes.takeFirst().first().toString(), QStringLiteral("Guest 1 joined."));
+    QTRY_VERIFY(m_log.all().contains(QStringLiteral("Guest 1 joined.")));
+    QCOMPARE(notes.count(), 0); // the server says it, once
     area.refreshGuestState();
     QVERIFY(area.guestActive());
     QCOMPARE(audioActivity, 1);
@@ -707,8 +709,8 @@ void TestGuestCall::wholeCall()
     guest.pump(50);
     QTRY_VERIFY(!Pelmo::isConnected(1));
     QVERIFY(!Pelmo::anyGuest());
-    QTRY_COMPARE(notes.count(), 1);
-    QCOMPARE(notes.takeFirst().first().toString(), QStringLiteral("Guest 1 is not connected."));
+    QTRY_COMPARE(m_log.all().last(), QStringLiteral("Guest 1 left."));
+    QCOMPARE(notes.count(), 0);
     area.refreshGuestState();
     QVERIFY(!area.guestActive());
     QCOMPARE(audioActivity, 2);
@@ -778,7 +780,11 @@ void TestGuestCall::unreachedCallSaysWhy()
     QCOMPARE(Pelmo::callProblem(5), QString());
     QCOMPARE(menuEntry(), QStringLiteral("Guest 5 (connected): link"));
 
-    // Checks that reach the studio without the call's keys are told apart.
+    // Checks that reach the studio without the call's keys are told apart
+    // (once the guest on air has left: a link in a call takes no other).
+    guest.dtls->close();
+    guest.pump(50);
+    QTRY_VERIFY(!Pelmo::isConnected(5));
     loopback::Guest stale("stle");
     QVERIFY(stale.takeAnswer(bodyOf(post(5, stale.offer())).toStdString()));
     stale.check(true, "not-the-password");
@@ -790,7 +796,7 @@ void TestGuestCall::unreachedCallSaysWhy()
     Pelmo::renewLink(5);
 }
 
-void TestGuestCall::newOfferReplacesTheCall()
+void TestGuestCall::busyLinkKeepsItsGuest()
 {
     QList<bool> told;
     std::mutex toldLock;
@@ -804,6 +810,7 @@ void TestGuestCall::newOfferReplacesTheCall()
         std::lock_guard g(toldLock);
         return told;
     };
+    const auto saidOf = [this] { return m_log.all().filter(QStringLiteral("Guest 3 ")); };
 
     loopback::Guest first("frst");
     QVERIFY(first.takeAnswer(bodyOf(post(3, first.offer())).toStdString()));
@@ -811,16 +818,34 @@ void TestGuestCall::newOfferReplacesTheCall()
     QVERIFY(first.pumpUntil([] { return Pelmo::isConnected(3); }));
     QCOMPARE(toldNow(), QList<bool>{true});
 
-    // The same link opened again: the first call ends, its receivers hear false once.
+    // The same link opened in another browser, twice: it waits, the guest on
+    // air keeps the call, and the log says so once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        loopback::Guest other("othr");
+        const QByteArray reply = post(3, other.offer());
+        QCOMPARE(statusOf(reply), 503);
+        QVERIFY2(bodyOf(reply).contains("joins once that call ends"), reply.constData());
+        QVERIFY(first.pumpUntil([] { return Pelmo::isConnected(3); }, 200));
+    }
+    QCOMPARE(toldNow(), QList<bool>{true});
+    QCOMPARE(saidOf().filter(QStringLiteral("another browser")).size(), 1);
+    QCOMPARE(saidOf().last(),
+             QStringLiteral("Guest 3 stays on air: another browser opened the link and waits until "
+                            "this call ends."));
+
+    // Once the guest has left, the waiting browser gets in.
+    first.dtls->close();
+    first.pump(50);
+    QTRY_VERIFY(!Pelmo::isConnected(3));
+    QCOMPARE(saidOf().last(), QStringLiteral("Guest 3 left."));
     loopback::Guest second("scnd");
     const QByteArray reply = post(3, second.offer());
     QCOMPARE(statusOf(reply), 200);
-    QVERIFY(!Pelmo::isConnected(3));
-    QCOMPARE(toldNow(), (QList<bool>{true, false}));
     QVERIFY(second.takeAnswer(bodyOf(reply).toStdString()));
     QVERIFY(second.connect());
     QVERIFY(second.pumpUntil([] { return Pelmo::isConnected(3); }));
     QCOMPARE(toldNow(), (QList<bool>{true, false, true}));
+    QTRY_COMPARE(saidOf().last(), QStringLiteral("Guest 3 joined."));
     // The first guest's late words change nothing.
     first.check(true, first.serverPwd);
     first.pump(200);
@@ -829,6 +854,62 @@ void TestGuestCall::newOfferReplacesTheCall()
 
     Pelmo::renewLink(3);
     QCOMPARE(toldNow(), (QList<bool>{true, false, true, false}));
+    QCOMPARE(saidOf().last(), QStringLiteral("Guest 3 is not connected: the link was renewed."));
+}
+
+void TestGuestCall::lastWordIsTrue_data()
+{
+    QTest::addColumn<QString>("befalls");
+    QTest::addColumn<bool>("onAir");   // the guest is connected at the end
+    QTest::addColumn<QString>("word"); // the log's last line on the guest
+    QTest::newRow("joins") << "" << true << "Guest 4 joined.";
+    QTest::newRow("goes silent") << "silent" << false << "Guest 4 dropped out: the guest's browser stopped answering.";
+    QTest::newRow("goes silent, then answers again") << "silent,answers" << true << "Guest 4 is back.";
+    QTest::newRow("goes silent and calls again") << "silent,calls" << true << "Guest 4 is back.";
+    QTest::newRow("goes silent for good")
+        << "silent,gone" << false << "Guest 4 dropped out: the guest's browser stopped answering.";
+    QTest::newRow("hangs up") << "hangs up" << false << "Guest 4 left.";
+    QTest::newRow("hangs up and joins again") << "hangs up,calls" << true << "Guest 4 joined.";
+}
+
+void TestGuestCall::lastWordIsTrue()
+{
+    QFETCH(QString, befalls);
+    QFETCH(bool, onAir);
+    QFETCH(QString, word);
+    const qsizetype before = m_log.all().size();
+    const auto said = [&] { return m_log.all().mid(before).filter(QStringLiteral("Guest 4 ")); };
+    auto guest = std::make_unique<loopback::Guest>("gst4");
+    QVERIFY(guest->takeAnswer(bodyOf(post(4, guest->offer())).toStdString()));
+    QVERIFY(guest->connect());
+    QVERIFY(guest->pumpUntil([] { return Pelmo::isConnected(4); }));
+    QTRY_COMPARE(said().value(0), QStringLiteral("Guest 4 joined."));
+    for (const QString &step : befalls.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("silent") || step == QLatin1String("gone")) {
+            // No check from the guest for longer than the call waits (then for good).
+            m_skippedNs += int64_t(step == QLatin1String("gone") ? 25 : 11) * 1000000000;
+            QTRY_VERIFY(!Pelmo::isConnected(4));
+            QTest::qWait(200);
+        } else if (step == QLatin1String("answers")) {
+            QVERIFY(guest->pumpUntil([&] {
+                guest->check(true, guest->serverPwd);
+                return Pelmo::isConnected(4);
+            }));
+        } else if (step == QLatin1String("hangs up")) {
+            guest->dtls->close();
+            guest->pump(50);
+            QTRY_VERIFY(!Pelmo::isConnected(4));
+        } else if (step == QLatin1String("calls")) {
+            guest = std::make_unique<loopback::Guest>("gst4");
+            QVERIFY(guest->takeAnswer(bodyOf(post(4, guest->offer())).toStdString()));
+            QVERIFY(guest->connect());
+            QVERIFY(guest->pumpUntil([] { return Pelmo::isConnected(4); }));
+        }
+    }
+    QTRY_COMPARE(said().last(), word);
+    QCOMPARE(Pelmo::isConnected(4), onAir);
+    QVERIFY2(said().filter(QStringLiteral("could not connect")).isEmpty(), qPrintable(said().join('\n')));
+    Pelmo::renewLink(4);
 }
 
 void TestGuestCall::sendFailuresAreLoggedThrice()

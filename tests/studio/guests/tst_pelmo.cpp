@@ -375,7 +375,7 @@ void TestPelmo::renewLinkEndsTheCall()
     auto call = std::make_shared<FakeCall>();
     call->closes = &closes;
     pelmo::server().replaceCall(6, call);
-    pelmo::server().callStateChanged(6, call, true);
+    pelmo::server().callStateChanged(6, call, pelmo::CallEvent::Connected);
     QVERIFY(Pelmo::isConnected(6));
     QVERIFY(Pelmo::anyGuest());
     const QString old = pelmo::server().guest(6).token;
@@ -389,7 +389,7 @@ void TestPelmo::renewLinkEndsTheCall()
     QCOMPARE(pelmo::server().slotForToken(old.toUtf8()), 0);
     QCOMPARE(pelmo::server().slotForToken(renewed.toUtf8()), 6);
     // A late report of the dropped call changes nothing.
-    pelmo::server().callStateChanged(6, call, true);
+    pelmo::server().callStateChanged(6, call, pelmo::CallEvent::Connected);
     QVERIFY(!Pelmo::isConnected(6));
     QCOMPARE(told.size(), 2);
     Pelmo::stop();

@@ -447,9 +447,10 @@ private slots:
         errors.clear();
         QCOMPARE(attachedSlot, 3);
         QVERIFY(!handle.expired());
+        // The guest-call server tells the log of joins and ends; the hub adds no error.
         attached.onConnection(true);
-        QTRY_COMPARE(errors.count(), 1);
-        QCOMPARE(errors.takeFirst().first().toString(), QStringLiteral("Guest 3 joined."));
+        QCoreApplication::processEvents();
+        QCOMPARE(errors.count(), 0);
         QImage face(64, 36, QImage::Format_RGB32);
         face.fill(Qt::magenta);
         attached.onPicture(face);
@@ -466,8 +467,9 @@ private slots:
         QCOMPARE(s.codec, QStringLiteral("h264"));
         QCOMPARE(s.sound, QStringLiteral("opus 48000 Hz"));
         attached.onConnection(false);
-        QTRY_COMPARE(errors.count(), 1);
-        QCOMPARE(errors.takeFirst().first().toString(), QStringLiteral("Guest 3 is not connected."));
+        QCoreApplication::processEvents();
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(hub.sourcePicture(id).isNull()); // its picture ends with the call
         hub.setWanted({});
         QVERIFY(handle.expired()); // closing the source lets go of the slot
         CaptureHub::setGuestLink({});

@@ -1,0 +1,328 @@
+// Two browser guests added to one scene of the real studio program, and a
+// third browser on the first guest's link: Program shows both guests whole,
+// side by side, each at a place of its own; the third browser waits and
+// takes neither the place nor the word of the guest on air; and after a
+// stall of a guest's browser or of the studio itself, the event log's last
+// word on each guest says what Program shows.
+#include "studio/app/database.h"
+#include "tests/studio/guests/guestbrowser.h"
+#include "tests/studio/guests/guestdevices.h"
+#include "tests/studio/guests/guestpeers.h"
+#include "tests/support/loadbound.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
+#include "tests/support/studiolayers.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPointF>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <signal.h>
+
+using namespace guestpeers;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr int kTolerance = 60;
+// Longer than the third browser was once let in before it was thrown out.
+constexpr int kThirdMs = 15000;
+constexpr int kStallMs = 10000;
+// What the recording must show at its end, after the last word.
+constexpr int kLastMs = 3000;
+// Only bounds a run that hangs: the test ends the studio once it has seen enough.
+constexpr int kRunBoundS = 800;
+
+constexpr CameraColor kCameraBlue{41, 240, 110};
+constexpr CameraColor kCameraYellow{210, 16, 146};
+constexpr CameraColor kCameraGrey{160, 128, 128};
+
+const QColor kMagenta(255, 0, 255), kGreen(0, 238, 0), kBlue(16, 16, 240), kYellow(236, 236, 12), kGrey(160, 160, 160),
+    kRed(Qt::red);
+
+// Named points of Program (fractions of the picture) and the colour each
+// shows with both guests on air: guest 1 in the left half, guest 2 in the
+// right, each picture 16:9, the red background above and below them (the
+// cameras' blinking squares, at their top left corners, left out).
+struct Point
+{
+    const char *name;
+    QPointF at;
+    QColor color;
+    int guest; // whose picture it lies in, 0 for none
+};
+const Point kPoints[] = {
+    {"guest 1, left", {0.12, 0.5}, kMagenta, 1},      {"guest 1, right", {0.37, 0.5}, kGreen, 1},
+    {"guest 1, top left", {0.05, 0.33}, kMagenta, 1}, {"guest 1, bottom right", {0.47, 0.72}, kGreen, 1},
+    {"guest 2, left", {0.63, 0.5}, kBlue, 2},         {"guest 2, right", {0.88, 0.5}, kYellow, 2},
+    {"guest 2, top left", {0.56, 0.33}, kBlue, 2},    {"guest 2, bottom right", {0.98, 0.72}, kYellow, 2},
+    {"above the guests", {0.5, 0.12}, kRed, 0},       {"below the guests", {0.5, 0.88}, kRed, 0},
+};
+
+QPoint pixelOf(const QPointF &at)
+{
+    return QPoint(int(at.x() * kWidth), int(at.y() * kHeight));
+}
+
+enum class Stall { None, GuestBrowser, Studio };
+
+// The last word of the event log on a guest, as the operator reads it.
+QString lastWord(const QString &log, int slot)
+{
+    const QRegularExpression word(
+        QStringLiteral("Guest %1 (joined|is back|left|dropped out|was dropped|is not connected|could not connect)")
+            .arg(slot));
+    QString last;
+    for (const QString &line : log.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = word.match(line);
+        if (m.hasMatch())
+            last = m.captured(1);
+    }
+    return last;
+}
+
+bool onAirWord(const QString &word)
+{
+    return word == QLatin1String("joined") || word == QLatin1String("is back");
+}
+
+QString firstFile(const QString &folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    return files.isEmpty() ? QString() : QDir(folder).filePath(files.first());
+}
+
+// Program as a guest's page shows it: the colours of the return picture at
+// the named points, "" before any picture has come.
+QList<QColor> programOnPage(Browser &b)
+{
+    QStringList points;
+    for (const Point &p : kPoints)
+        points << QStringLiteral("[%1,%2]").arg(p.at.x()).arg(p.at.y());
+    const QString answer = b.script(
+        QStringLiteral("const v = document.getElementById('back');"
+                       "if (!v.videoWidth) return '';"
+                       "const c = document.createElement('canvas'); c.width = v.videoWidth; c.height = v.videoHeight;"
+                       "const g = c.getContext('2d'); g.drawImage(v, 0, 0);"
+                       "return [%1].map(([x, y]) => Array.from(g.getImageData(Math.floor(x * c.width),"
+                       "  Math.floor(y * c.height), 1, 1).data.slice(0, 3)).join(',')).join(' ');")
+            .arg(points.join(QLatin1Char(','))));
+    QList<QColor> colors;
+    for (const QString &rgb : answer.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList c = rgb.split(QLatin1Char(','));
+        colors.append(QColor(c.value(0).toInt(), c.value(1).toInt(), c.value(2).toInt()));
+    }
+    return colors;
+}
+
+bool bothGuestsShown(Browser &b)
+{
+    const QList<QColor> seen = programOnPage(b);
+    if (seen.size() != int(std::size(kPoints)))
+        return false;
+    for (size_t i = 0; i < std::size(kPoints); ++i)
+        if (!testsupport::colorsNear(seen[int(i)], kPoints[i].color, kTolerance))
+            return false;
+    return true;
+}
+
+QString pageState(Browser &b)
+{
+    return b.script(QStringLiteral("return document.getElementById('stateText').textContent + '|' +"
+                                   "document.getElementById('note').textContent + '|' +"
+                                   "document.getElementById('screen').classList.contains('returning');"));
+}
+
+void signalAll(const QList<qint64> &pids, int signal)
+{
+    for (const qint64 pid : pids)
+        ::kill(pid_t(pid), signal);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Stall)
+
+class TestGuestsBeside : public QObject
+{
+    Q_OBJECT
+private slots:
+    void guestsBesideGuests_data();
+    void guestsBesideGuests();
+};
+
+void TestGuestsBeside::guestsBesideGuests_data()
+{
+    QTest::addColumn<Stall>("stall");
+    QTest::addColumn<QList<int>>("steady"); // guests on Program without a break once there
+    QTest::newRow("two guests, a third browser on guest 1's link") << Stall::None << QList<int>{1, 2};
+    QTest::newRow("guest 2's browser stalls 10 s") << Stall::GuestBrowser << QList<int>{1};
+    QTest::newRow("the studio stalls 10 s") << Stall::Studio << QList<int>{};
+}
+
+void TestGuestsBeside::guestsBesideGuests()
+{
+    QFETCH(Stall, stall);
+    QFETCH(QList<int>, steady);
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty())
+        QSKIP("chromium and chromedriver are not installed");
+    testsupport::TempDataDir home;
+    qputenv("JORV_SECRET_KEY_FILE", home.filePath(QStringLiteral("secret.key")).toUtf8());
+    qputenv("JORV_PELMO_BIND", "127.0.0.1");
+    const quint16 port = freePort();
+    QVERIFY(port > 0);
+    const QStringList tokens{QStringLiteral("guestone23"), QStringLiteral("guesttwo45")};
+    writeLinks(QDir(home.subdir(QStringLiteral("data"))).filePath(QStringLiteral("pelmo")),
+               QJsonObject{{QStringLiteral("port"), int(port)},
+                           {QStringLiteral("1"), tokens[0]},
+                           {QStringLiteral("2"), tokens[1]}});
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        db.addSource(db.addScene(QStringLiteral("Guests")), testsupport::solidLayer(Qt::red));
+        db.setSetting(QStringLiteral("output/height"), kHeight);
+    }
+    // The operator adds a guest to the scene twice, as from the guest menu.
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    testsupport::RunningProgram studio(QStringLiteral("Tremola"),
+                                       {QStringLiteral("--test-record"), QStringLiteral("program"),
+                                        QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                                        QStringLiteral("0"), QStringLiteral("--quit-after"),
+                                        QString::number(kRunBoundS), QStringLiteral("--ui-test"),
+                                        QStringLiteral("preset=videocall@1000;preset=videocall@2000")},
+                                       home);
+    QVERIFY(studio.started());
+    // A failed check shows what the studio said meanwhile.
+    const std::shared_ptr<void> tellOnFailure(nullptr, [&home](void *) {
+        if (QTest::currentTestFailed())
+            qInfo("The studio's event log:\n%s", qPrintable(testsupport::studioEventLog(home).right(6000)));
+    });
+    QVERIFY(studio.untilListening({port}, testsupport::boundUnderLoad(30000)));
+
+    const QList<std::pair<CameraColor, CameraColor>> colors{{kCameraMagenta, kCameraGreen},
+                                                            {kCameraBlue, kCameraYellow},
+                                                            {kCameraGrey, kCameraGrey}};
+    std::vector<std::unique_ptr<Browser>> browsers;
+    const auto join = [&](int slot) {
+        const int n = int(browsers.size());
+        const QString camera = home.filePath(QStringLiteral("camera%1.y4m").arg(n));
+        const QString voice = home.filePath(QStringLiteral("voice%1.wav").arg(n));
+        // A blinking square keeps Program changing, so its picture flows back to the pages.
+        if (!writeCamera(camera, true, colors[n].first, colors[n].second) || !writeVoice(voice))
+            return false;
+        browsers.push_back(std::make_unique<Browser>());
+        if (!browsers.back()->start(chromium, QStringLiteral("en"),
+                                    {QStringLiteral("--allow-loopback-in-peer-connection"),
+                                     QStringLiteral("--use-file-for-fake-video-capture=") + camera,
+                                     QStringLiteral("--use-file-for-fake-audio-capture=") + voice}))
+            return false;
+        browsers.back()->open(QStringLiteral("https://127.0.0.1:%1/g/%2#join").arg(port).arg(tokens[slot - 1]));
+        return true;
+    };
+    QVERIFY(join(1));
+    QVERIFY(join(2));
+    Browser &first = *browsers[0];
+    Browser &second = *browsers[1];
+    const QString live = QStringLiteral("Connected to the studio|");
+    const int joinMs = testsupport::boundUnderLoad(40000);
+    QTRY_VERIFY2_WITH_TIMEOUT(pageState(first).startsWith(live), qPrintable(pageState(first)), joinMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(pageState(second).startsWith(live), qPrintable(pageState(second)), joinMs);
+    // Both on Program, each whole at its own place, as the guests see it.
+    QTRY_VERIFY_WITH_TIMEOUT(bothGuestsShown(first), joinMs);
+
+    // A third browser on guest 1's link waits: it is never on air, guest 1
+    // stays, and the log says nothing of guest 1 but that it stays.
+    const int wordsBefore = int(testsupport::studioEventLog(home).size());
+    QVERIFY(join(1));
+    Browser &third = *browsers[2];
+    const QString waiting = QStringLiteral("The studio did not answer: guest 1 is in a call on this link");
+    QTRY_VERIFY2_WITH_TIMEOUT(pageState(third).contains(waiting), qPrintable(pageState(third)), joinMs);
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < kThirdMs) {
+        const QString thirdSays = pageState(third);
+        QVERIFY2(thirdSays.endsWith(QLatin1String("|false")) && !thirdSays.startsWith(live), qPrintable(thirdSays));
+        QVERIFY2(pageState(first).startsWith(live), qPrintable(pageState(first)));
+        QTest::qWait(500);
+    }
+    QVERIFY(bothGuestsShown(first));
+    const QString duringThird = testsupport::studioEventLog(home).mid(wordsBefore);
+    QCOMPARE(lastWord(duringThird, 1), QString());
+    QCOMPARE(duringThird.count(QStringLiteral("Guest 1 stays on air: another browser opened the link")), 1);
+    QVERIFY(onAirWord(lastWord(testsupport::studioEventLog(home), 1)));
+
+    // A stall of 10 s, of guest 2's browser or of the whole studio.
+    const QList<qint64> stalled = stall == Stall::GuestBrowser ? second.processes()
+        : stall == Stall::Studio                               ? QList<qint64>{studio.processId()}
+                                                               : QList<qint64>{};
+    if (!stalled.isEmpty()) {
+        signalAll(stalled, SIGSTOP);
+        QTest::qWait(kStallMs);
+        signalAll(stalled, SIGCONT);
+        // Both come back by themselves.
+        QElapsedTimer back;
+        back.start();
+        const int backMs = testsupport::boundUnderLoad(60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(pageState(first).startsWith(live), qPrintable(pageState(first)), backMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(pageState(second).startsWith(live), qPrintable(pageState(second)), backMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bothGuestsShown(first), backMs);
+        qInfo("both guests back on Program %.1f s after the stall", double(back.elapsed()) / 1000.0);
+    }
+    // The last word on each guest, once Program has shown both for a while.
+    QTest::qWait(kLastMs);
+    QVERIFY(bothGuestsShown(first));
+    const QString log = testsupport::studioEventLog(home);
+    QString why;
+    QVERIFY2(studio.stop(&why), qPrintable(why));
+    qInfo("the studio's words on the guests:\n%s",
+          qPrintable(log.split(QLatin1Char('\n')).filter(QStringLiteral("Guest ")).join(QLatin1Char('\n'))));
+    for (int slot : {1, 2})
+        QVERIFY2(onAirWord(lastWord(log, slot)),
+                 qPrintable(
+                     QStringLiteral("guest %1: \"%2\"\n%3").arg(slot).arg(lastWord(log, slot), log.right(3000))));
+    QVERIFY2(!log.contains(QLatin1String("could not connect")), qPrintable(log.right(3000)));
+    browsers.clear();
+
+    // The recording read back: the third browser's camera never on Program,
+    // the steady guests never gone once there, and at the end both whole at
+    // their places with the red around them.
+    const QString file = firstFile(folder);
+    QVERIFY(!file.isEmpty());
+    for (const Point &p : kPoints) {
+        const QList<QColor> track = testsupport::pixelTrack(file, pixelOf(p.at));
+        QVERIFY2(track.size() > 10 * 30, qPrintable(QString::number(track.size())));
+        const QList<QColor> end = track.mid(track.size() - kLastMs / 1000 * 30);
+        for (const QColor &c : end)
+            QVERIFY2(testsupport::colorsNear(c, p.color, kTolerance),
+                     qPrintable(QStringLiteral("%1 at the end: %2").arg(QLatin1String(p.name), c.name())));
+        if (p.guest == 0)
+            continue;
+        qsizetype shown = -1, grey = 0, gone = 0;
+        for (qsizetype i = 0; i < track.size(); ++i) {
+            if (testsupport::colorsNear(track[i], kGrey, 30))
+                ++grey;
+            if (shown < 0 && testsupport::colorsNear(track[i], p.color, kTolerance))
+                shown = i;
+            else if (shown >= 0 && !testsupport::colorsNear(track[i], p.color, kTolerance))
+                ++gone;
+        }
+        qInfo("%s: first shown at frame %lld of %lld, not shown in %lld frames after", p.name, qlonglong(shown),
+              qlonglong(track.size()), qlonglong(gone));
+        QVERIFY2(grey == 0,
+                 qPrintable(QStringLiteral("%1: the third browser's camera in %2 frames")
+                                .arg(QLatin1String(p.name))
+                                .arg(grey)));
+        if (steady.contains(p.guest))
+            QVERIFY2(gone == 0,
+                     qPrintable(QStringLiteral("%1: gone in %2 frames").arg(QLatin1String(p.name)).arg(gone)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestGuestsBeside)
+#include "tst_guestsbeside.moc"
