@@ -11,6 +11,23 @@ namespace {
 thread_local int t_plain = 0;
 thread_local int t_narrow = 0;
 
+// JORV_VECTORS=avx2 or sse caps every pass at that form for the whole
+// process, so one machine can time each form the processor has.
+enum class Ceiling { Widest, Avx2, Baseline };
+
+Ceiling ceiling()
+{
+    static const Ceiling c = [] {
+        const QByteArray v = qgetenv("JORV_VECTORS").trimmed().toLower();
+        if (v == "avx2")
+            return Ceiling::Avx2;
+        if (v == "sse" || v == "baseline")
+            return Ceiling::Baseline;
+        return Ceiling::Widest;
+    }();
+    return c;
+}
+
 } // namespace
 
 ScopedPlainVectors::ScopedPlainVectors()
@@ -25,7 +42,7 @@ ScopedPlainVectors::~ScopedPlainVectors()
 
 bool detail::wideRows()
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && ceiling() != Ceiling::Baseline;
     return avx2 && t_plain == 0;
 }
 
@@ -42,7 +59,8 @@ ScopedNarrowVectors::~ScopedNarrowVectors()
 bool detail::widestRows()
 {
     static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-                               && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+                               && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")
+                               && ceiling() == Ceiling::Widest;
     return avx512 && t_plain == 0 && t_narrow == 0;
 }
 

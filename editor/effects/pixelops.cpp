@@ -106,7 +106,7 @@ bool haveAvx2();
 bool wideVectors()
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    return !t_narrow && haveAvx2();
+    return !t_narrow && haveAvx2() && fast::detail::wideRows();
 #else
     return false;
 #endif
@@ -1598,7 +1598,7 @@ void gaussBlurPlane(uint8_t *plane, qsizetype stride, int W, int H, double sx, d
     const auto code = [](int r) { return exactShortCode(uint32_t(2 * r + 1), uint32_t(255 * (2 * r + 1))); };
     const uint32_t codeX = across ? code(rx) : 2, codeY = down ? code(ry) : 2;
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool widest = havePlaneWidest() && !t_narrow;
+    const bool widest = havePlaneWidest() && !t_narrow && fast::detail::widestRows();
 #else
     const bool widest = false;
 #endif
