@@ -528,7 +528,7 @@ typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 typedef uint32_t U8 __attribute__((vector_size(32)));
 
-JORV_WIDEST __attribute__((always_inline)) inline F8 mixChannel8(U8 p00, U8 p10, U8 p01, U8 p11, int sh, D8 w00, D8 w10, D8 w01, D8 w11)
+__attribute__((always_inline)) inline F8 mixChannel8(U8 p00, U8 p10, U8 p01, U8 p11, int sh, D8 w00, D8 w10, D8 w01, D8 w11)
 {
     const D8 c00 = __builtin_convertvector(I8((p00 >> sh) & 255u), D8);
     const D8 c10 = __builtin_convertvector(I8((p10 >> sh) & 255u), D8);
@@ -541,7 +541,7 @@ JORV_WIDEST __attribute__((always_inline)) inline F8 mixChannel8(U8 p00, U8 p10,
 }
 
 // Luma of eight sampleLuma samples: columns i..i+7 of the rows r0 and r1.
-JORV_WIDEST __attribute__((always_inline)) inline F8 lumaOfEight(const uint32_t *r0, const uint32_t *r1, const ColumnTaps &cols, int i,
+__attribute__((always_inline)) inline F8 lumaOfEight(const uint32_t *r0, const uint32_t *r1, const ColumnTaps &cols, int i,
                                   double fyv)
 {
     U8 p00, p10, p01, p11;
@@ -575,7 +575,7 @@ inline bool straightEight(const ColumnTaps &cols, int i)
     return cols.straight[g] && cols.straight[g + 1] && cols.all[size_t(i) + 4].i0 == cols.all[size_t(i)].i0 + 4;
 }
 
-JORV_WIDEST __attribute__((always_inline)) inline D8 channelOf(U8 p, int k)
+__attribute__((always_inline)) inline D8 channelOf(U8 p, int k)
 {
     return __builtin_convertvector(I8((p >> (16 - 8 * k)) & 255u), D8);
 }
@@ -603,7 +603,14 @@ public:
 
     // Row y's planes, converted from its words when not held. The rows asked
     // for output row j stay held while j is the current row.
-    JORV_WIDEST const double *row(int y, const uint32_t *words, int j)
+    JORV_WIDEST const double *rowWidest(int y, const uint32_t *words, int j) { return row(y, words, j); }
+    __attribute__((target("avx2"))) const double *rowWide(int y, const uint32_t *words, int j)
+    {
+        return row(y, words, j);
+    }
+
+private:
+    __attribute__((always_inline)) const double *row(int y, const uint32_t *words, int j)
     {
         int slot = -1;
         for (int s = 0; s < kSlots; ++s)
@@ -636,7 +643,6 @@ public:
         return m_base + size_t(slot) * 3 * m_plane;
     }
 
-private:
     static constexpr int kSlots = 6;
     const int m_W;
     const size_t m_plane;
@@ -646,7 +652,7 @@ private:
 };
 
 // lumaOfEight from the rows' planes where the group is straight.
-JORV_WIDEST __attribute__((always_inline)) inline F8 lumaOfPlanes(const uint32_t *r0, const uint32_t *r1, const double *q0,
+__attribute__((always_inline)) inline F8 lumaOfPlanes(const uint32_t *r0, const uint32_t *r1, const double *q0,
                                                                   const double *q1, size_t plane, const ColumnTaps &cols,
                                                                   int i, double fyv)
 {
@@ -672,15 +678,16 @@ JORV_WIDEST __attribute__((always_inline)) inline F8 lumaOfPlanes(const uint32_t
     return (F8{} + 0.2126f) * ch[0] + (F8{} + 0.7152f) * ch[1] + (F8{} + 0.0722f) * ch[2];
 }
 
-// emboss's row in groups of eight; returns where the narrower loops go on.
-JORV_WIDEST int embossRowWidest(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0, const uint32_t *a1,
-                                const uint32_t *b0, const uint32_t *b1, const ColumnTaps &c1, const ColumnTaps &c2,
-                                const Tap &t1, const Tap &t2, float C, float B, RowPlanes &planes, int j)
+// emboss's row in groups of eight from the rows' planes; returns where the
+// narrower loops go on.
+__attribute__((always_inline)) inline int embossGroups(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0,
+                                                       const uint32_t *a1, const uint32_t *b0, const uint32_t *b1,
+                                                       const ColumnTaps &c1, const ColumnTaps &c2, const Tap &t1,
+                                                       const Tap &t2, float C, float B, const double *const q[4],
+                                                       size_t plane)
 {
     const F8 zero = F8{}, one = zero + 1.f, half = zero + 0.5f, keep = zero + (1 - B);
-    const double *qa0 = planes.row(t1.i0, a0, j), *qa1 = planes.row(t1.i1, a1, j);
-    const double *qb0 = planes.row(t2.i0, b0, j), *qb1 = planes.row(t2.i1, b1, j);
-    const size_t plane = planes.plane();
+    const double *qa0 = q[0], *qa1 = q[1], *qb0 = q[2], *qb1 = q[3];
     int i = 0;
     for (; i + 8 <= W; i += 8) {
         const F8 Y1 = lumaOfPlanes(a0, a1, qa0, qa1, plane, c1, i, t1.f);
@@ -701,6 +708,27 @@ JORV_WIDEST int embossRowWidest(const uint32_t *own, uint32_t *out, int W, const
         __builtin_memcpy(out + i, &o, sizeof o);
     }
     return i;
+}
+
+// The same with AVX-512 encodings, and with AVX2 ones (the eight doubles
+// of a mix then take two vectors).
+JORV_WIDEST int embossRowWidest(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0, const uint32_t *a1,
+                                const uint32_t *b0, const uint32_t *b1, const ColumnTaps &c1, const ColumnTaps &c2,
+                                const Tap &t1, const Tap &t2, float C, float B, RowPlanes &planes, int j)
+{
+    const double *const q[4] = {planes.rowWidest(t1.i0, a0, j), planes.rowWidest(t1.i1, a1, j),
+                                planes.rowWidest(t2.i0, b0, j), planes.rowWidest(t2.i1, b1, j)};
+    return embossGroups(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, q, planes.plane());
+}
+
+__attribute__((target("avx2"))) int embossRowWide(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0,
+                                                  const uint32_t *a1, const uint32_t *b0, const uint32_t *b1,
+                                                  const ColumnTaps &c1, const ColumnTaps &c2, const Tap &t1,
+                                                  const Tap &t2, float C, float B, RowPlanes &planes, int j)
+{
+    const double *const q[4] = {planes.rowWide(t1.i0, a0, j), planes.rowWide(t1.i1, a1, j),
+                                planes.rowWide(t2.i0, b0, j), planes.rowWide(t2.i1, b1, j)};
+    return embossGroups(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, q, planes.plane());
 }
 
 void emboss(EffectCtx &c)
@@ -735,7 +763,7 @@ void emboss(EffectCtx &c)
     const bool wide = fast::detail::wideRows(), widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         std::optional<RowPlanes> planes;
-        if (widest)
+        if (wide)
             planes.emplace(W);
         for (int j = y0; j < y1; ++j) {
             const uint32_t *own = source(j);
@@ -745,7 +773,8 @@ void emboss(EffectCtx &c)
             const uint32_t *a0 = source(t1.i0), *a1 = source(t1.i1);
             const uint32_t *b0 = source(t2.i0), *b1 = source(t2.i1);
             auto row = [&] {
-                int i = widest ? embossRowWidest(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, *planes, j) : 0;
+                int i = widest ? embossRowWidest(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, *planes, j)
+                               : embossRowWide(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, *planes, j);
                 // Four pixels at a time in the steps of the plain loop.
                 const fast::F4 k255 = fast::splat(255.f), vC = fast::splat(C), vB = fast::splat(B);
                 const fast::F4 half = fast::splat(0.5f), keep = fast::splat(1 - B);
