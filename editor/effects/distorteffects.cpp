@@ -395,14 +395,88 @@ typedef double D8 __attribute__((vector_size(64)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 typedef uint32_t U8 __attribute__((vector_size(32)));
 
-JORV_WIDEST inline U8 mixEight(U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
+// The eight-point row is written once for AVX-512 and AVX2; these tags pick
+// the few steps each does with its own instructions.
+struct LensWidest {};
+struct LensWide {};
+#define LENS_WIDE __attribute__((target("avx2")))
+
+// The wide vectors only ever pass between functions inlined into the rows.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+JORV_WIDEST inline bool allOpaque(LensWidest, U8 p)
+{
+    return _mm256_cmpeq_epi32_mask(__m256i(p >> 24), _mm256_set1_epi32(255)) == 0xFF;
+}
+LENS_WIDE inline bool allOpaque(LensWide, U8 p)
+{
+    return _mm256_movemask_epi8(__m256i(I8(p >> 24) == 255)) == -1;
+}
+
+// Whether every point lies where its four taps are inside the picture.
+JORV_WIDEST inline bool allInside(LensWidest, D8 x, D8 y, int W, int H)
+{
+    return (_mm512_cmp_pd_mask(__m512d(x), _mm512_setzero_pd(), _CMP_GE_OQ)
+            & _mm512_cmp_pd_mask(__m512d(x), _mm512_set1_pd(W - 1), _CMP_LT_OQ)
+            & _mm512_cmp_pd_mask(__m512d(y), _mm512_setzero_pd(), _CMP_GE_OQ)
+            & _mm512_cmp_pd_mask(__m512d(y), _mm512_set1_pd(H - 1), _CMP_LT_OQ))
+           == 0xFF;
+}
+LENS_WIDE inline bool allInside(LensWide, D8 x, D8 y, int W, int H)
+{
+    D4 h[4];
+    __builtin_memcpy(h, &x, sizeof x);
+    __builtin_memcpy(h + 2, &y, sizeof y);
+    const double top[4] = {double(W - 1), double(W - 1), double(H - 1), double(H - 1)};
+    int in = 0xF;
+    for (int k = 0; k < 4; ++k)
+        in &= _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(__m256d(h[k]), _mm256_setzero_pd(), _CMP_GE_OQ),
+                                               _mm256_cmp_pd(__m256d(h[k]), _mm256_set1_pd(top[k]), _CMP_LT_OQ)));
+    return in == 0xF;
+}
+
+JORV_WIDEST inline D8 floorOf(LensWidest, D8 v)
+{
+    return D8(_mm512_roundscale_pd(__m512d(v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+LENS_WIDE inline D8 floorOf(LensWide, D8 v)
+{
+    D4 h[2];
+    __builtin_memcpy(h, &v, sizeof v);
+    h[0] = D4(_mm256_floor_pd(__m256d(h[0]))), h[1] = D4(_mm256_floor_pd(__m256d(h[1])));
+    __builtin_memcpy(&v, h, sizeof v);
+    return v;
+}
+
+// Each tap at word offsets at and its right-hand neighbour, as one 64-bit
+// element: the left words in left, the right ones in right.
+JORV_WIDEST inline void gatherPairs(LensWidest, const int *base, I8 at, U8 &left, U8 &right)
+{
+    const __m512i pairs = _mm512_i32gather_epi64(__m256i(at), base, 4);
+    left = U8(_mm512_cvtepi64_epi32(pairs));
+    right = U8(_mm512_cvtepi64_epi32(_mm512_srli_epi64(pairs, 32)));
+}
+LENS_WIDE inline void gatherPairs(LensWide, const int *base, I8 at, U8 &left, U8 &right)
+{
+    const __m256i lo = _mm256_i32gather_epi64(reinterpret_cast<const long long *>(base), _mm256_castsi256_si128(__m256i(at)), 4);
+    const __m256i hi = _mm256_i32gather_epi64(reinterpret_cast<const long long *>(base), _mm256_extracti128_si256(__m256i(at), 1), 4);
+    // Even words (the taps) then odd ones (their neighbours), in lane order.
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(lo, order), b = _mm256_permutevar8x32_epi32(hi, order);
+    left = U8(_mm256_permute2x128_si256(a, b, 0x20));
+    right = U8(_mm256_permute2x128_si256(a, b, 0x31));
+}
+
+template <typename Tag>
+__attribute__((always_inline)) inline U8 mixEight(Tag tag, U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
 {
     const D8 one = D8{} + 1.0;
     const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
     // Four opaque taps at finite fractions mix to alpha 255 whatever the
     // weights (their sum is 1 within a few units in the last place, far from
     // the rounding point), so that sum is left out for them.
-    const bool opaque = _mm256_cmpeq_epi32_mask(__m256i((p00 & p10 & p01 & p11) >> 24), _mm256_set1_epi32(255)) == 0xFF;
+    const bool opaque = allOpaque(tag, p00 & p10 & p01 & p11);
     U8 out = opaque ? U8{} + 0xFF000000u : U8{};
     for (int sh = 0; sh <= (opaque ? 16 : 24); sh += 8) {
         const D8 c00 = __builtin_convertvector(I8((p00 >> sh) & 255u), D8);
@@ -429,8 +503,8 @@ JORV_WIDEST inline U8 pickOfSixteen(const uint32_t *r, __m256i at)
 // picked by permutes from sixteen words of two or three rows: gathers cost
 // several times more on processors whose microcode guards them. False
 // leaves the taps to the gathers.
-JORV_WIDEST inline bool windowTaps(const uint32_t *bits, qsizetype stride, int W, I8 ci, I8 cj, U8 &p00, U8 &p10,
-                                   U8 &p01, U8 &p11)
+JORV_WIDEST inline bool windowTaps(LensWidest, const uint32_t *bits, qsizetype stride, int W, I8 ci, I8 cj, U8 &p00,
+                                   U8 &p10, U8 &p01, U8 &p11)
 {
     const int lo = ci[0], j0 = cj[0];
     const I8 dx = ci - lo, dj = cj - j0;
@@ -454,11 +528,19 @@ JORV_WIDEST inline bool windowTaps(const uint32_t *bits, qsizetype stride, int W
     return true;
 }
 
+// Without two-table permutes the gathers take every group.
+LENS_WIDE inline bool windowTaps(LensWide, const uint32_t *, qsizetype, int, I8, I8, U8 &, U8 &, U8 &, U8 &)
+{
+    return false;
+}
+
 // lensDistortion's row in groups of eight; returns where the narrower loops
 // go on. Where all eight points have their four taps inside the picture the
 // taps are gathered, else found one by one as tapsAt finds them.
-JORV_WIDEST int lensRowWidest(const double *es, double f, double k, double s, double R, double cx, double cy,
-                              const uint32_t *bits, qsizetype stride, int W, int H, uint32_t *row)
+template <typename Tag>
+__attribute__((always_inline)) inline int lensGroups(Tag tag, const double *es, double f, double k, double s, double R,
+                                                     double cx, double cy, const uint32_t *bits, qsizetype stride,
+                                                     int W, int H, uint32_t *row)
 {
     const auto *base = reinterpret_cast<const int *>(bits);
     const bool gatherable = qint64(stride) * H < (qint64(1) << 31);
@@ -471,28 +553,16 @@ JORV_WIDEST int lensRowWidest(const double *es, double f, double k, double s, do
         const D8 q = 1 + k * (e * e + f * f);
         const D8 g = unitScale ? q : q / s;
         const D8 x = g * e * R + cx - 0.5, y = g * f * R + cy - 0.5;
-        const __mmask8 inside = _mm512_cmp_pd_mask(__m512d(x), _mm512_setzero_pd(), _CMP_GE_OQ)
-                                & _mm512_cmp_pd_mask(__m512d(x), _mm512_set1_pd(W - 1), _CMP_LT_OQ)
-                                & _mm512_cmp_pd_mask(__m512d(y), _mm512_setzero_pd(), _CMP_GE_OQ)
-                                & _mm512_cmp_pd_mask(__m512d(y), _mm512_set1_pd(H - 1), _CMP_LT_OQ);
         U8 p00, p10, p01, p11;
         D8 fx, fy;
-        if (inside == 0xFF && gatherable) {
-            const D8 fi = D8(_mm512_roundscale_pd(__m512d(x), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
-            const D8 fj = D8(_mm512_roundscale_pd(__m512d(y), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        if (gatherable && allInside(tag, x, y, W, H)) {
+            const D8 fi = floorOf(tag, x), fj = floorOf(tag, y);
             fx = x - fi, fy = y - fj;
             const I8 ci = __builtin_convertvector(fi, I8), cj = __builtin_convertvector(fj, I8);
-            if (windowTaps(bits, stride, W, ci, cj, p00, p10, p01, p11))
-                goto mixed;
-            {
-            const I8 at = cj * int(stride) + ci;
-            // Each tap and its right-hand neighbour as one 64-bit element.
-            const __m512i top = _mm512_i32gather_epi64(__m256i(at), base, 4);
-            const __m512i bottom = _mm512_i32gather_epi64(__m256i(at + int(stride)), base, 4);
-            p00 = U8(_mm512_cvtepi64_epi32(top));
-            p10 = U8(_mm512_cvtepi64_epi32(_mm512_srli_epi64(top, 32)));
-            p01 = U8(_mm512_cvtepi64_epi32(bottom));
-            p11 = U8(_mm512_cvtepi64_epi32(_mm512_srli_epi64(bottom, 32)));
+            if (!windowTaps(tag, bits, stride, W, ci, cj, p00, p10, p01, p11)) {
+                const I8 at = cj * int(stride) + ci;
+                gatherPairs(tag, base, at, p00, p10);
+                gatherPairs(tag, base, at + int(stride), p01, p11);
             }
         } else {
             double xs[8], ys[8], fxs[8], fys[8];
@@ -508,12 +578,25 @@ JORV_WIDEST int lensRowWidest(const double *es, double f, double k, double s, do
             __builtin_memcpy(&fx, fxs, sizeof fx);
             __builtin_memcpy(&fy, fys, sizeof fy);
         }
-    mixed:
-        const U8 o = mixEight(p00, p10, p01, p11, fx, fy);
+        const U8 o = mixEight(tag, p00, p10, p01, p11, fx, fy);
         __builtin_memcpy(row + i, &o, sizeof o);
     }
     return i;
 }
+
+JORV_WIDEST int lensRowWidest(const double *es, double f, double k, double s, double R, double cx, double cy,
+                              const uint32_t *bits, qsizetype stride, int W, int H, uint32_t *row)
+{
+    return lensGroups(LensWidest{}, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
+}
+
+LENS_WIDE int lensRowWide(const double *es, double f, double k, double s, double R, double cx, double cy,
+                          const uint32_t *bits, qsizetype stride, int W, int H, uint32_t *row)
+{
+    return lensGroups(LensWide{}, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
+}
+
+#pragma GCC diagnostic pop
 
 void lensDistortion(EffectCtx &c)
 {
@@ -542,7 +625,8 @@ void lensDistortion(EffectCtx &c)
                 x = g * e * R + cx - 0.5, y = g * f * R + cy - 0.5;
             };
             auto work = [&] {
-                int i = widest ? lensRowWidest(es.data(), f, k, s, R, cx, cy, bits, stride, W, H, row) : 0;
+                int i = widest ? lensRowWidest(es.data(), f, k, s, R, cx, cy, bits, stride, W, H, row)
+                               : lensRowWide(es.data(), f, k, s, R, cx, cy, bits, stride, W, H, row);
                 for (; i + 4 <= W; i += 4) {
                     fast::U4 p00, p10, p01, p11;
                     double fx[4], fy[4], xs[4], ys[4];
