@@ -87,22 +87,42 @@ inline float labInverse(float f)
 }
 
 #define MATCH_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+#define MATCH_WIDE __attribute__((target("avx2")))
+
+// The wide vectors only ever pass between functions inlined into the two
+// group functions below.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 typedef float F16 __attribute__((vector_size(64)));
 typedef int32_t I16 __attribute__((vector_size(64)));
 typedef double D8 __attribute__((vector_size(64)));
+typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
+typedef double D4 __attribute__((vector_size(32)));
+typedef int32_t I4 __attribute__((vector_size(16)));
 
-MATCH_WIDEST inline F16 splat(float v)
-{
-    return F16{} + v;
-}
+// The int and double vectors of a float vector's lanes (doubles: one half).
+template <typename V>
+struct MatchLanes;
+template <>
+struct MatchLanes<F16> {
+    using I = I16;
+    using D = D8;
+};
+template <>
+struct MatchLanes<F8> {
+    using I = I8;
+    using D = D4;
+};
+template <typename V>
+concept MatchVector = std::is_same_v<V, F16> || std::is_same_v<V, F8>;
 
 // afx::clamp01 lane by lane (NaN to 0).
-MATCH_WIDEST inline F16 clamp01(F16 v)
+template <MatchVector V>
+inline V clamp01(V v)
 {
-    v = v >= 0.f ? v : splat(0.f);
-    return v > 1.f ? splat(1.f) : v;
+    v = v >= 0.f ? v : V{};
+    return v > 1.f ? V{} + 1.f : v;
 }
 
 MATCH_WIDEST inline F16 load16(const float *p)
@@ -112,14 +132,51 @@ MATCH_WIDEST inline F16 load16(const float *p)
     return v;
 }
 
+// The lanes (bits) whose ints are not 0.
+MATCH_WIDEST inline unsigned laneBits(I16 v)
+{
+    return _mm512_test_epi32_mask(__m512i(v), __m512i(v));
+}
+// For lanes of 0 or -1, as comparisons give.
+MATCH_WIDE inline unsigned laneBits(I8 v)
+{
+    return unsigned(_mm256_movemask_ps(__m256(v)));
+}
+
 MATCH_WIDEST inline D8 lowHalf(F16 v)
 {
     return D8(_mm512_cvtps_pd(_mm512_castps512_ps256(__m512(v))));
+}
+MATCH_WIDE inline D4 lowHalf(F8 v)
+{
+    return D4(_mm256_cvtps_pd(_mm256_castps256_ps128(__m256(v))));
 }
 
 MATCH_WIDEST inline D8 highHalf(F16 v)
 {
     return D8(_mm512_cvtps_pd(_mm512_extractf32x8_ps(__m512(v), 1)));
+}
+MATCH_WIDE inline D4 highHalf(F8 v)
+{
+    return D4(_mm256_cvtps_pd(_mm256_extractf128_ps(__m256(v), 1)));
+}
+
+MATCH_WIDEST inline I8 lowHalf(I16 v)
+{
+    return I8(_mm512_castsi512_si256(__m512i(v)));
+}
+MATCH_WIDE inline I4 lowHalf(I8 v)
+{
+    return I4(_mm256_castsi256_si128(__m256i(v)));
+}
+
+MATCH_WIDEST inline I8 highHalf(I16 v)
+{
+    return I8(_mm512_extracti32x8_epi32(__m512i(v), 1));
+}
+MATCH_WIDE inline I4 highHalf(I8 v)
+{
+    return I4(_mm256_extracti128_si256(__m256i(v), 1));
 }
 
 // Two halves back to floats, each rounded to nearest as a conversion does.
@@ -127,6 +184,10 @@ MATCH_WIDEST inline F16 joined(D8 lo, D8 hi)
 {
     return F16(
         _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(__m512d(lo))), _mm512_cvtpd_ps(__m512d(hi)), 1));
+}
+MATCH_WIDE inline F8 joined(D4 lo, D4 hi)
+{
+    return F8(_mm256_set_m128(_mm256_cvtpd_ps(__m256d(hi)), _mm256_cvtpd_ps(__m256d(lo))));
 }
 
 // x / c rounded as the division rounds, without dividing: x times inv
@@ -140,12 +201,32 @@ MATCH_WIDEST inline F16 divided(F16 x, float c, float inv)
     const __m512 rest = _mm512_fnmadd_ps(q, _mm512_set1_ps(c), __m512(x));
     return F16(_mm512_fmadd_ps(rest, _mm512_set1_ps(inv), q));
 }
+// Without fused multiply-add, the division itself.
+MATCH_WIDE inline F8 divided(F8 x, float c, float)
+{
+    return x / c;
+}
 
 // table[i] for 32 entries (the low five bits of i), from registers: a gather
 // costs several times more on these processors.
 MATCH_WIDEST inline F16 lookup32(const float *table, I16 i)
 {
     return F16(_mm512_permutex2var_ps(__m512(load16(table)), __m512i(i), __m512(load16(table + 16))));
+}
+// Eight lanes: a gather.
+MATCH_WIDE inline F8 lookup32(const float *table, I8 i)
+{
+    return F8(_mm256_i32gather_ps(table, __m256i(i & 31), 4));
+}
+
+// table[i] for 16 entries (i 0..15).
+MATCH_WIDEST inline F16 lookup16(const float *table, I16 i)
+{
+    return F16(_mm512_mask_permutexvar_ps(_mm512_setzero_ps(), 0xFFFF, __m512i(i), __m512(load16(table))));
+}
+MATCH_WIDE inline F8 lookup16(const float *table, I8 i)
+{
+    return F8(_mm256_i32gather_ps(table, __m256i(i), 4));
 }
 
 // table[i] for 256 entries (i 0..255): eight 32-entry lookups, each kept
@@ -159,6 +240,41 @@ MATCH_WIDEST inline F16 lookup256(const float *table, I16 i)
         out = _mm512_mask_mov_ps(out, here, __m512(lookup32(table + 32 * q, i)));
     }
     return F16(out);
+}
+MATCH_WIDE inline F8 lookup256(const float *table, I8 i)
+{
+    return F8(_mm256_i32gather_ps(table, __m256i(i), 4));
+}
+
+// Rounded to the nearest integer (ties to even), and down.
+MATCH_WIDEST inline F16 nearest(F16 v)
+{
+    return F16(_mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, __m512(v),
+                                         _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+}
+MATCH_WIDE inline F8 nearest(F8 v)
+{
+    return F8(_mm256_round_ps(__m256(v), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+}
+MATCH_WIDEST inline F16 floorOf(F16 v)
+{
+    return F16(_mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, __m512(v),
+                                         _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+MATCH_WIDE inline F8 floorOf(F8 v)
+{
+    return F8(_mm256_floor_ps(__m256(v)));
+}
+
+// The words of v in the lanes (bits) given.
+MATCH_WIDEST inline void storeLanes(uint32_t *px, unsigned lanes, I16 v)
+{
+    _mm512_mask_storeu_epi32(px, __mmask16(lanes), __m512i(v));
+}
+MATCH_WIDE inline void storeLanes(uint32_t *px, unsigned lanes, I8 v)
+{
+    const I8 bit = I8{1, 2, 4, 8, 16, 32, 64, 128};
+    _mm256_maskstore_epi32(reinterpret_cast<int *>(px), __m256i((bit & int(lanes)) != 0), __m256i(v));
 }
 
 // frexp's exponent e of -8..7 as index e + 8: the multipliers the library's
@@ -191,44 +307,52 @@ MATCH_WIDEST inline D8 factorOf(const double *factor, I8 index)
     std::memcpy(&hi, factor + 8, sizeof hi);
     return D8(_mm512_permutex2var_pd(lo, _mm512_cvtepi32_epi64(__m256i(index)), hi));
 }
+MATCH_WIDE inline D4 factorOf(const double *factor, I4 index)
+{
+    return D4(_mm256_i32gather_pd(factor, __m128i(index), 8));
+}
 
 // std::cbrt of positive normal floats with frexp exponents -8..7 in the
 // library's own steps, lane by lane: a quadratic start in double rounded to
 // float, its cube in float, one Halley step in double rounded to float, then
 // the exponent (exact). ok turns false where a used lane is outside that range.
-MATCH_WIDEST inline F16 cubeRoot(F16 x, I16 use, bool &ok)
+template <MatchVector V, typename I = typename MatchLanes<V>::I>
+inline V cubeRoot(V x, I use, bool &ok)
 {
+    using D = typename MatchLanes<V>::D;
     const RootScale &k = rootScale();
-    const I16 bits = I16(x);
-    const I16 e = ((bits >> 23) & 255) - 126;
-    const I16 outside = use & ((e < -8) | (e > 7));
-    if (_mm512_test_epi32_mask(__m512i(outside), __m512i(outside)) != 0)
+    const I bits = I(x);
+    const I e = ((bits >> 23) & 255) - 126;
+    const I outside = use & ((e < -8) | (e > 7));
+    if (laneBits(outside) != 0)
         ok = false;
-    const I16 index = (e < -8 ? -8 : e > 7 ? 7 : e) + 8;
-    const F16 xm = F16((bits & 0x007FFFFF) | 0x3F000000);
-    const D8 m0 = lowHalf(xm), m1 = highHalf(xm);
-    const F16 u = joined(0.492659620528969547 + (0.697570460207922770 - 0.191502161678719066 * m0) * m0,
-                         0.492659620528969547 + (0.697570460207922770 - 0.191502161678719066 * m1) * m1);
-    const F16 t2 = u * u * u;
-    const D8 f0 = factorOf(k.factor.data(), I8(_mm512_castsi512_si256(__m512i(index))));
-    const D8 f1 = factorOf(k.factor.data(), I8(_mm512_extracti32x8_epi32(__m512i(index), 1)));
-    const D8 u0 = lowHalf(u), u1 = highHalf(u), c0 = lowHalf(t2), c1 = highHalf(t2);
-    const F16 ym = joined(u0 * (c0 + 2.0 * m0) / (2.0 * c0 + m0) * f0, u1 * (c1 + 2.0 * m1) / (2.0 * c1 + m1) * f1);
-    return ym
-        * F16(_mm512_mask_permutexvar_ps(_mm512_setzero_ps(), 0xFFFF, __m512i(index), __m512(load16(k.power.data()))));
+    const I index = (e < -8 ? -8 : e > 7 ? 7 : e) + 8;
+    const V xm = V((bits & 0x007FFFFF) | 0x3F000000);
+    const D m0 = lowHalf(xm), m1 = highHalf(xm);
+    const V u = joined(0.492659620528969547 + (0.697570460207922770 - 0.191502161678719066 * m0) * m0,
+                       0.492659620528969547 + (0.697570460207922770 - 0.191502161678719066 * m1) * m1);
+    const V t2 = u * u * u;
+    const D f0 = factorOf(k.factor.data(), lowHalf(index));
+    const D f1 = factorOf(k.factor.data(), highHalf(index));
+    const D u0 = lowHalf(u), u1 = highHalf(u), c0 = lowHalf(t2), c1 = highHalf(t2);
+    const V ym = joined(u0 * (c0 + 2.0 * m0) / (2.0 * c0 + m0) * f0, u1 * (c1 + 2.0 * m1) / (2.0 * c1 + m1) * f1);
+    return ym * lookup16(k.power.data(), index);
 }
 
-MATCH_WIDEST inline F16 labF(F16 t, bool &ok)
+template <MatchVector V>
+inline V labF(V t, bool &ok)
 {
-    const I16 root = I16(t > 0.008856f);
-    const F16 linear = 7.787f * t + 16.f / 116.f;
-    if (_mm512_test_epi32_mask(__m512i(root), __m512i(root)) == 0)
+    using I = typename MatchLanes<V>::I;
+    const I root = I(t > 0.008856f);
+    const V linear = 7.787f * t + 16.f / 116.f;
+    if (laneBits(root) == 0)
         return linear;
-    const F16 c = cubeRoot(t, root, ok);
+    const V c = cubeRoot(t, root, ok);
     return root ? c : linear;
 }
 
-MATCH_WIDEST inline F16 labInverse(F16 f)
+template <MatchVector V>
+inline V labInverse(V f)
 {
     return f > 0.206893f ? f * f * f : divided(f - 16.f / 116.f, 7.787f, 1.f / 7.787f);
 }
@@ -260,59 +384,62 @@ const PowerTables &powerTables()
 // x^(1/2.4f) for 0.0031308 < x <= 1024 within 6.1e-7 of it (a table step
 // and a short series each for log2 and exp2, in float; measured over every
 // float there).
-MATCH_WIDEST inline F16 powerOf(F16 x)
+template <MatchVector V>
+inline V powerOf(V x)
 {
+    using I = typename MatchLanes<V>::I;
     const PowerTables &t = powerTables();
-    const I16 bits = I16(x);
-    const I16 k = ((bits >> 23) & 255) - 127;
-    const I16 j = (bits >> 18) & 31;
-    const F16 m = F16((bits & 0x007FFFFF) | 0x3F800000);
-    const F16 z = m * lookup32(t.inverse.data(), j) - 1.f;
-    const F16 ln = z * (1.f + z * (-0.5f + z * (1.f / 3 + z * -0.25f)));
-    const F16 log2x = (__builtin_convertvector(k, F16) + lookup32(t.logOf.data(), j)) + ln * 1.44269504f;
-    const F16 y = log2x * (1.f / 2.4f);
-    const F16 n = F16(_mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, __m512(y * 32.f),
-                                                _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-    const F16 r = (y - n * (1.f / 32)) * 0.693147181f;
-    const F16 e = 1.f + r * (1.f + r * (0.5f + r * (1.f / 6)));
-    const I16 ni = __builtin_convertvector(n, I16);
-    const I16 scale = ((ni >> 5) + 127) << 23;
-    return e * lookup32(t.exp2.data(), ni) * F16(scale);
+    const I bits = I(x);
+    const I k = ((bits >> 23) & 255) - 127;
+    const I j = (bits >> 18) & 31;
+    const V m = V((bits & 0x007FFFFF) | 0x3F800000);
+    const V z = m * lookup32(t.inverse.data(), j) - 1.f;
+    const V ln = z * (1.f + z * (-0.5f + z * (1.f / 3 + z * -0.25f)));
+    const V log2x = (__builtin_convertvector(k, V) + lookup32(t.logOf.data(), j)) + ln * 1.44269504f;
+    const V y = log2x * (1.f / 2.4f);
+    const V n = nearest(y * 32.f);
+    const V r = (y - n * (1.f / 32)) * 0.693147181f;
+    const V e = 1.f + r * (1.f + r * (0.5f + r * (1.f / 6)));
+    const I ni = __builtin_convertvector(n, I);
+    const I scale = ((ni >> 5) + 127) << 23;
+    return e * lookup32(t.exp2.data(), ni) * V(scale);
 }
 
 // srgbEncode; powered marks the lanes that took the power, unsure those
 // where it is not valid.
-MATCH_WIDEST inline F16 srgbEncode(F16 x, I16 &powered, I16 &unsure)
+template <MatchVector V, typename I = typename MatchLanes<V>::I>
+inline V srgbEncode(V x, I &powered, I &unsure)
 {
-    x = x < 0.f ? splat(0.f) : x;
-    const I16 curve = I16(x > 0.0031308f);
+    x = x < 0.f ? V{} : x;
+    const I curve = I(x > 0.0031308f);
     powered = curve;
-    unsure |= curve & ~I16(x <= 1024.f);
+    unsure |= curve & ~I(x <= 1024.f);
     return curve ? 1.055f * powerOf(x) - 0.055f : 12.92f * x;
 }
 
 // Lanes whose 255 c + 0.5 lies within 1/512 of a level of a rounding edge.
 // The power 6.1e-7 off and the library's within an ulp move it by at most
 // 2.2e-4 of a level, so every other lane rounds to the library's byte.
-MATCH_WIDEST inline I16 nearEdge(F16 c)
+template <MatchVector V>
+inline typename MatchLanes<V>::I nearEdge(V c)
 {
-    const F16 v = 255.f * clamp01(c) + 0.5f;
-    const F16 f = v
-        - F16(_mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, __m512(v),
-                                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
-    return I16(f < 1.f / 512) | I16(f > 1 - 1.f / 512);
+    using I = typename MatchLanes<V>::I;
+    const V v = 255.f * clamp01(c) + 0.5f;
+    const V f = v - floorOf(v);
+    return I(f < 1.f / 512) | I(f > 1 - 1.f / 512);
 }
 
-MATCH_WIDEST inline I16 opaqueByte(F16 c)
+template <MatchVector V>
+inline typename MatchLanes<V>::I opaqueByte(V c)
 {
-    return __builtin_convertvector(255.f * clamp01(c) + 0.5f, I16);
+    return __builtin_convertvector(255.f * clamp01(c) + 0.5f, typename MatchLanes<V>::I);
 }
 
-// colorMatch on sixteen opaque pixels, each step giving the scalar one's
-// value lane by lane (this file is built without implicit fused multiply-add;
-// divisions by a constant are corrected products); only the powers are
-// computed otherwise, so a channel whose byte they could move takes the
-// library's pow.
+// colorMatch on sixteen (AVX-512) or eight (AVX2) opaque pixels, each step
+// giving the scalar one's value lane by lane (this file is built without
+// implicit fused multiply-add; a division by a constant is one, or with
+// AVX-512 a corrected product); only the powers are computed otherwise, so a
+// channel whose byte they could move takes the library's pow.
 struct MatchWide
 {
     const float *linear;
@@ -321,48 +448,52 @@ struct MatchWide
     LabStats source, target;
 
     // Writes the pixels it is sure of; returns the lanes (bits) for the scalar path.
-    MATCH_WIDEST unsigned sixteen(uint32_t *px) const
+    MATCH_WIDEST __attribute__((flatten)) unsigned sixteen(uint32_t *px) const { return group<F16>(px); }
+    MATCH_WIDE __attribute__((flatten)) unsigned eight(uint32_t *px) const { return group<F8>(px); }
+
+    template <MatchVector V>
+    __attribute__((always_inline)) unsigned group(uint32_t *px) const
     {
-        I16 p;
+        using I = typename MatchLanes<V>::I;
+        constexpr unsigned all = (1u << (sizeof(V) / 4)) - 1;
+        I p;
         std::memcpy(&p, px, sizeof p);
-        const unsigned opaque = _mm512_cmpeq_epi32_mask(__m512i((p >> 24) & 255), _mm512_set1_epi32(255));
+        const unsigned opaque = laneBits(I(((p >> 24) & 255) == 255));
         if (opaque == 0)
-            return 0xFFFFu;
-        const I16 ri = (p >> 16) & 255, gi = (p >> 8) & 255, bi = p & 255;
-        const F16 r = __builtin_convertvector(ri, F16) * 0.003921569f;
-        const F16 g = __builtin_convertvector(gi, F16) * 0.003921569f;
-        const F16 b = __builtin_convertvector(bi, F16) * 0.003921569f;
-        const F16 lr = lookup256(linear, ri), lg = lookup256(linear, gi), lb = lookup256(linear, bi);
-        const F16 X0 = divided(0.4124f * lr + 0.3576f * lg + 0.1805f * lb, 0.95047f, 1.f / 0.95047f);
-        const F16 Y0 = 0.2126f * lr + 0.7152f * lg + 0.0722f * lb;
-        const F16 Z0 = divided(0.0193f * lr + 0.1192f * lg + 0.9505f * lb, 1.08883f, 1.f / 1.08883f);
+            return all;
+        const I ri = (p >> 16) & 255, gi = (p >> 8) & 255, bi = p & 255;
+        const V r = __builtin_convertvector(ri, V) * 0.003921569f;
+        const V g = __builtin_convertvector(gi, V) * 0.003921569f;
+        const V b = __builtin_convertvector(bi, V) * 0.003921569f;
+        const V lr = lookup256(linear, ri), lg = lookup256(linear, gi), lb = lookup256(linear, bi);
+        const V X0 = divided(0.4124f * lr + 0.3576f * lg + 0.1805f * lb, 0.95047f, 1.f / 0.95047f);
+        const V Y0 = 0.2126f * lr + 0.7152f * lg + 0.0722f * lb;
+        const V Z0 = divided(0.0193f * lr + 0.1192f * lg + 0.9505f * lb, 1.08883f, 1.f / 1.08883f);
         bool ok = true;
-        const F16 fx0 = labF(X0, ok), fy0 = labF(Y0, ok), fz0 = labF(Z0, ok);
+        const V fx0 = labF(X0, ok), fy0 = labF(Y0, ok), fz0 = labF(Z0, ok);
         if (!ok)
-            return 0xFFFFu;
-        const F16 L = 116.f * fy0 - 16.f, A = 500.f * (fx0 - fy0), B = 200.f * (fy0 - fz0);
-        const F16 Ln = keepBrightness ? L : (L - source.meanL) * dL + target.meanL;
-        const F16 An = (A - source.meanA) * da + target.meanA;
-        const F16 Bn = (B - source.meanB) * db + target.meanB;
-        const F16 fy = divided(Ln + 16.f, 116.f, 1.f / 116.f);
-        const F16 fx = fy + divided(An, 500.f, 1.f / 500.f), fz = fy - divided(Bn, 200.f, 1.f / 200.f);
-        const F16 X = 0.95047f * labInverse(fx), Y = labInverse(fy), Z = 1.08883f * labInverse(fz);
-        I16 unsure = I16{}, poweredR, poweredG, poweredB;
-        const F16 xr = 3.2406f * X - 1.5372f * Y - 0.4986f * Z, xg = -0.9689f * X + 1.8758f * Y + 0.0415f * Z,
-                  xb = 0.0557f * X - 0.2040f * Y + 1.0570f * Z;
-        const F16 mr = r + (srgbEncode(xr, poweredR, unsure) - r) * strength;
-        const F16 mg = g + (srgbEncode(xg, poweredG, unsure) - g) * strength;
-        const F16 mb = b + (srgbEncode(xb, poweredB, unsure) - b) * strength;
-        const unsigned redo = _mm512_test_epi32_mask(__m512i(unsure), __m512i(unsure)) | (~opaque & 0xFFFFu);
-        I16 v = int32_t(0xFF000000u) | opaqueByte(mr) << 16 | opaqueByte(mg) << 8 | opaqueByte(mb);
+            return all;
+        const V L = 116.f * fy0 - 16.f, A = 500.f * (fx0 - fy0), B = 200.f * (fy0 - fz0);
+        const V Ln = keepBrightness ? L : (L - source.meanL) * dL + target.meanL;
+        const V An = (A - source.meanA) * da + target.meanA;
+        const V Bn = (B - source.meanB) * db + target.meanB;
+        const V fy = divided(Ln + 16.f, 116.f, 1.f / 116.f);
+        const V fx = fy + divided(An, 500.f, 1.f / 500.f), fz = fy - divided(Bn, 200.f, 1.f / 200.f);
+        const V X = 0.95047f * labInverse(fx), Y = labInverse(fy), Z = 1.08883f * labInverse(fz);
+        I unsure = I{}, poweredR, poweredG, poweredB;
+        const V xr = 3.2406f * X - 1.5372f * Y - 0.4986f * Z, xg = -0.9689f * X + 1.8758f * Y + 0.0415f * Z,
+                xb = 0.0557f * X - 0.2040f * Y + 1.0570f * Z;
+        const V mr = r + (srgbEncode(xr, poweredR, unsure) - r) * strength;
+        const V mg = g + (srgbEncode(xg, poweredG, unsure) - g) * strength;
+        const V mb = b + (srgbEncode(xb, poweredB, unsure) - b) * strength;
+        const unsigned redo = laneBits(unsure) | (~opaque & all);
+        I v = int32_t(0xFF000000u) | opaqueByte(mr) << 16 | opaqueByte(mg) << 8 | opaqueByte(mb);
         // A channel near a rounding edge takes the library's pow on the very
         // value the scalar path gives it; the steps before are the same.
-        const unsigned edges[3] =
-            {unsigned(_mm512_test_epi32_mask(__m512i(poweredR & nearEdge(mr)), __m512i(poweredR))),
-             unsigned(_mm512_test_epi32_mask(__m512i(poweredG & nearEdge(mg)), __m512i(poweredG))),
-             unsigned(_mm512_test_epi32_mask(__m512i(poweredB & nearEdge(mb)), __m512i(poweredB)))};
+        const unsigned edges[3] = {laneBits(poweredR & nearEdge(mr)), laneBits(poweredG & nearEdge(mg)),
+                                   laneBits(poweredB & nearEdge(mb))};
         if ((edges[0] | edges[1] | edges[2]) & ~redo) {
-            const F16 x[3] = {xr, xg, xb}, in[3] = {r, g, b};
+            const V x[3] = {xr, xg, xb}, in[3] = {r, g, b};
             for (int c = 0; c < 3; ++c)
                 for (unsigned lanes = edges[c] & ~redo; lanes; lanes &= lanes - 1) {
                     const int i = __builtin_ctz(lanes);
@@ -371,7 +502,7 @@ struct MatchWide
                     v[i] = (v[i] & ~(255 << shift)) | int32_t(uint32_t(255.f * afx::clamp01(m) + 0.5f)) << shift;
                 }
         }
-        _mm512_mask_storeu_epi32(px, __mmask16(~redo & 0xFFFFu), __m512i(v));
+        storeLanes(px, ~redo & all, v);
         return redo;
     }
 };
@@ -514,7 +645,7 @@ void colorMatch(Ctx &ctx)
         b = in[2] + (out[2] - in[2]) * strength;
     };
     const MatchWide fast{linear.out.data(), keepBrightness, strength, dL, da, db, source, target};
-    const bool sixteen = vfx::fast::detail::widestRows();
+    const bool sixteen = vfx::fast::detail::widestRows(), eight = !sixteen && vfx::fast::detail::wideRows();
     QImage &picture = *ctx.img;
     const int w = picture.width();
     uchar *bits = picture.bits();
@@ -535,13 +666,15 @@ void colorMatch(Ctx &ctx)
                 row[x] = packStraight(a, r, g, b);
             };
             int x = 0;
+            const auto groups = [&](int n, auto group) {
+                for (; x + n <= w; x += n)
+                    for (unsigned redo = group(row + x); redo; redo &= redo - 1)
+                        one(x + __builtin_ctz(redo));
+            };
             if (sixteen)
-                for (; x + 16 <= w; x += 16) {
-                    const unsigned redo = fast.sixteen(row + x);
-                    for (int i = 0; i < 16; ++i)
-                        if (redo & (1u << i))
-                            one(x + i);
-                }
+                groups(16, [&](uint32_t *px) { return fast.sixteen(px); });
+            else if (eight)
+                groups(8, [&](uint32_t *px) { return fast.eight(px); });
             for (; x < w; ++x)
                 one(x);
         }

@@ -585,6 +585,13 @@ private slots:
         gradereference::kernels::colorMatch(c);
         QVERIFY(expected != source);
         QVERIFY(graded(source, t) == expected);
+        // The AVX2 form where an AVX-512 one exists, then the per-pixel one.
+        {
+            const vfx::fast::ScopedNarrowVectors narrow;
+            QVERIFY(graded(source, t) == expected);
+        }
+        const vfx::fast::ScopedPlainVectors plain;
+        QVERIFY(graded(source, t) == expected);
     }
 
     void sharedFunctions()
