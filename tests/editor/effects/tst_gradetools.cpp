@@ -500,6 +500,13 @@ private slots:
         former.value(id)(c);
         QVERIFY(expected != source);
         QCOMPARE(graded(source, t), expected);
+        // The AVX2 form where an AVX-512 one exists, then the baseline one.
+        {
+            const vfx::fast::ScopedNarrowVectors narrow;
+            QCOMPARE(graded(source, t), expected);
+        }
+        const vfx::fast::ScopedPlainVectors plain;
+        QCOMPARE(graded(source, t), expected);
     }
 
     void kernelsEqualTheirFormerPassesOnAColourSweep_data()
