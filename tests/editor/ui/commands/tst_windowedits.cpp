@@ -957,12 +957,26 @@ void TstWindowEdits::handOverTeamProject()
     f.w().undoArea()->commit(p, QStringLiteral("Clips"));
     Team *team = f.w().teamArea()->team();
     team->setUser(QStringLiteral("Aram"));
+    // Sharing into another team's project, which this window never read, writes nothing.
+    const QString theirs = f.dir.path() + QStringLiteral("/theirs.jorvedit");
+    writeTeam(theirs, {QStringLiteral("ani"), QStringLiteral("owner")});
+    f.saveAnswer = theirs;
+    emit f.w().findChild<ReviewPanel *>()->shareRequested();
+    QCOMPARE(f.w().bars()->statusText(),
+             QStringLiteral("theirs.jorvedit is a team's project: open it to save into it; it was not written over."));
+    QVERIFY(!QFileInfo::exists(theirs));
+    QVERIFY(team->folder().isEmpty());
+
+    // Sharing saves the project and makes its team folder beside it.
     const QString film = f.dir.path() + QStringLiteral("/film.jorvedit");
-    const QString folder =
-        writeTeam(film,
-                  {QStringLiteral("Aram"), QStringLiteral("owner"), QStringLiteral("ani"), QStringLiteral("editor")});
-    writeText(folder + QStringLiteral("/team.json"),
-              R"({"members":[{"name":"Aram","role":"owner"},{"name":"ani","role":"editor"}],"mediaRoot":"x"})");
+    f.saveAnswer = film;
+    emit f.w().findChild<ReviewPanel *>()->shareRequested();
+    const QString folder = teamFolderOf(film);
+    QCOMPARE(team->folder(), folder);
+    QVERIFY(team->isEditing());
+    // The owner adds a member in the Team tab; her comments come as her editor writes them.
+    QVERIFY(team->saveTeam({{QStringLiteral("Aram"), Team::Role::Owner}, {QStringLiteral("ani"), Team::Role::Editor}},
+                           {}, QStringLiteral("x")));
     const QString c1 = QStringLiteral("c-20250314-093015-Aram-aaaaaa");
     writeCommentFile(folder, c1, QStringLiteral("Aram"), 40, p.sequenceId, QStringLiteral("Fix"));
     writeCommentFile(folder, QStringLiteral("c-20250314-093016-Ani-bbbbbb"), QStringLiteral("Ani"), 41, p.sequenceId,
@@ -970,11 +984,6 @@ void TstWindowEdits::handOverTeamProject()
     writeCommentFile(folder, QStringLiteral("c-20250314-093017-Ani-cccccc"), QStringLiteral("Ani"), 60, p.sequenceId,
                      QStringLiteral("Done"));
     writeResolution(folder, QStringLiteral("c-20250314-093017-Ani-cccccc"), QStringLiteral("Ani"), true);
-    // Sharing saves the project beside its team folder, and the team binds to it.
-    f.saveAnswer = film;
-    emit f.w().findChild<ReviewPanel *>()->shareRequested();
-    QCOMPARE(team->folder(), folder);
-    QVERIFY(team->isEditing());
     f.folderAnswer = f.dir.path() + QStringLiteral("/out");
     team->setUser(QStringLiteral("ANI"));
     f.w().teamArea()->handOver();
