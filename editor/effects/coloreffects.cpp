@@ -31,8 +31,10 @@ void levels(EffectCtx &c)
 // hsvToRgb of hues in [0, 540) as hueSaturation wraps them, lane by lane:
 // modulo(modulo(hue, 360) + 360, 360), where the outer sum y lies in
 // [360, 720], and fast::hsvToRgbWrapped's steps after its own wrap, which
-// gives such a hue back unchanged (y - 360 + 360 is y again). It only runs
-// inlined into the rows of each lane width, which give it their encodings.
+// gives such a hue back unchanged (y - 360 + 360 is y again). Written once
+// for four and eight lanes and again with AVX-512 for sixteen: a vector
+// comparison in a function built for narrower vectors would be split lane
+// by lane there before inlining.
 template <typename V>
 inline void hsvToRgbForward(V hue, V s, V v, V &r, V &g, V &b)
 {
@@ -41,6 +43,21 @@ inline void hsvToRgbForward(V hue, V s, V v, V &r, V &g, V &b)
     const V C = s * v;
     const V X = C * (1.f - fast::vabs(fast::moduloPositive<3>(hh / 60.f, 2.f) - 1.f));
     const V zero = V{}, m = v - C;
+    const auto s1 = hh < 60.f, s2 = hh < 120.f, s3 = hh < 180.f, s4 = hh < 240.f, s5 = hh < 300.f;
+    r = (s1 ? C : s2 ? X : s3 ? zero : s4 ? zero : s5 ? X : C) + m;
+    g = (s1 ? X : s2 ? C : s3 ? C : s4 ? X : s5 ? zero : zero) + m;
+    b = (s1 ? zero : s2 ? zero : s3 ? X : s4 ? C : s5 ? C : X) + m;
+}
+
+JORV_WIDEST inline void hsvToRgbForward(fast::F16 hue, fast::F16 s, fast::F16 v, fast::F16 &r, fast::F16 &g,
+                                        fast::F16 &b)
+{
+    using fast::F16;
+    const F16 y = (hue >= 360.f ? hue - 360.f : hue) + 360.f;
+    const F16 hh = y - (y >= 720.f ? F16{} + 720.f : F16{} + 360.f);
+    const F16 C = s * v;
+    const F16 X = C * (1.f - fast::vabs(fast::moduloPositive<3>(hh / 60.f, 2.f) - 1.f));
+    const F16 zero = F16{}, m = v - C;
     const auto s1 = hh < 60.f, s2 = hh < 120.f, s3 = hh < 180.f, s4 = hh < 240.f, s5 = hh < 300.f;
     r = (s1 ? C : s2 ? X : s3 ? zero : s4 ? zero : s5 ? X : C) + m;
     g = (s1 ? X : s2 ? C : s3 ? C : s4 ? X : s5 ? zero : zero) + m;

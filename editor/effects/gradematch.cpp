@@ -213,10 +213,17 @@ MATCH_WIDEST inline F16 lookup32(const float *table, I16 i)
 {
     return F16(_mm512_permutex2var_ps(__m512(load16(table)), __m512i(i), __m512(load16(table + 16))));
 }
-// Eight lanes: a gather.
+// Eight lanes: a permute of each eight entries, kept by the index's bits 3
+// and 4 (a blend takes a lane's sign).
 MATCH_WIDE inline F8 lookup32(const float *table, I8 i)
 {
-    return F8(_mm256_i32gather_ps(table, __m256i(i & 31), 4));
+    const __m256i at = __m256i(i);
+    const __m256 bit3 = __m256(i << 28), bit4 = __m256(i << 27);
+    const __m256 a = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table), at);
+    const __m256 b = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8), at);
+    const __m256 c = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 16), at);
+    const __m256 d = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 24), at);
+    return F8(_mm256_blendv_ps(_mm256_blendv_ps(a, b, bit3), _mm256_blendv_ps(c, d, bit3), bit4));
 }
 
 // table[i] for 16 entries (i 0..15).
@@ -226,7 +233,9 @@ MATCH_WIDEST inline F16 lookup16(const float *table, I16 i)
 }
 MATCH_WIDE inline F8 lookup16(const float *table, I8 i)
 {
-    return F8(_mm256_i32gather_ps(table, __m256i(i), 4));
+    const __m256i at = __m256i(i);
+    return F8(_mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(table), at),
+                               _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8), at), __m256(i << 28)));
 }
 
 // table[i] for 256 entries (i 0..255): eight 32-entry lookups, each kept
@@ -312,6 +321,17 @@ MATCH_WIDE inline D4 factorOf(const double *factor, I4 index)
     return D4(_mm256_i32gather_pd(factor, __m128i(index), 8));
 }
 
+// Whether a used lane's exponent e lies outside -8..7. (Written out for each
+// width, as nearEdge below.)
+MATCH_WIDEST inline bool anyOutside(I16 use, I16 e)
+{
+    return laneBits(use & ((e < -8) | (e > 7))) != 0;
+}
+MATCH_WIDE inline bool anyOutside(I8 use, I8 e)
+{
+    return laneBits(use & ((e < -8) | (e > 7))) != 0;
+}
+
 // std::cbrt of positive normal floats with frexp exponents -8..7 in the
 // library's own steps, lane by lane: a quadratic start in double rounded to
 // float, its cube in float, one Halley step in double rounded to float, then
@@ -323,8 +343,7 @@ inline V cubeRoot(V x, I use, bool &ok)
     const RootScale &k = rootScale();
     const I bits = I(x);
     const I e = ((bits >> 23) & 255) - 126;
-    const I outside = use & ((e < -8) | (e > 7));
-    if (laneBits(outside) != 0)
+    if (anyOutside(use, e))
         ok = false;
     const I index = (e < -8 ? -8 : e > 7 ? 7 : e) + 8;
     const V xm = V((bits & 0x007FFFFF) | 0x3F000000);
@@ -420,13 +439,19 @@ inline V srgbEncode(V x, I &powered, I &unsure)
 // Lanes whose 255 c + 0.5 lies within 1/512 of a level of a rounding edge.
 // The power 6.1e-7 off and the library's within an ulp move it by at most
 // 2.2e-4 of a level, so every other lane rounds to the library's byte.
-template <MatchVector V>
-inline typename MatchLanes<V>::I nearEdge(V c)
+// (Written out for each width: joined comparisons in a function built
+// without AVX-512 would be split lane by lane in the sixteen-lane form.)
+MATCH_WIDEST inline I16 nearEdge(F16 c)
 {
-    using I = typename MatchLanes<V>::I;
-    const V v = 255.f * clamp01(c) + 0.5f;
-    const V f = v - floorOf(v);
-    return I(f < 1.f / 512) | I(f > 1 - 1.f / 512);
+    const F16 v = 255.f * clamp01(c) + 0.5f;
+    const F16 f = v - floorOf(v);
+    return I16(f < 1.f / 512) | I16(f > 1 - 1.f / 512);
+}
+MATCH_WIDE inline I8 nearEdge(F8 c)
+{
+    const F8 v = 255.f * clamp01(c) + 0.5f;
+    const F8 f = v - floorOf(v);
+    return I8(f < 1.f / 512) | I8(f > 1 - 1.f / 512);
 }
 
 template <MatchVector V>
