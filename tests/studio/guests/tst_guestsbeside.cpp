@@ -256,6 +256,9 @@ void TestGuestsBeside::guestsBesideGuests()
     QCOMPARE(lastWord(duringThird, 1), QString());
     QCOMPARE(duringThird.count(QStringLiteral("Guest 1 stays on air: another browser opened the link")), 1);
     QVERIFY(onAirWord(lastWord(testsupport::studioEventLog(home), 1)));
+    // It gives up before the stall: a browser still waiting then may be the
+    // first to call once guest 1's own call has ended, and take the link.
+    browsers.pop_back();
 
     // A stall of 10 s, of guest 2's browser or of the whole studio.
     const QList<qint64> stalled = stall == Stall::GuestBrowser ? second.processes()
