@@ -528,10 +528,37 @@ JORV_WIDEST inline bool windowTaps(LensWidest, const uint32_t *bits, qsizetype s
     return true;
 }
 
-// Without two-table permutes the gathers take every group.
-LENS_WIDE inline bool windowTaps(LensWide, const uint32_t *, qsizetype, int, I8, I8, U8 &, U8 &, U8 &, U8 &)
+// The same with AVX2: a permute of each eight words, kept by the index's
+// bit 3 (a blend takes a lane's sign).
+LENS_WIDE inline U8 pickOfSixteen(LensWide, const uint32_t *r, I8 at)
 {
-    return false;
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 8));
+    return U8(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, __m256i(at))),
+                               _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, __m256i(at))),
+                               _mm256_castsi256_ps(__m256i(at << 28))));
+}
+
+LENS_WIDE inline bool windowTaps(LensWide tag, const uint32_t *bits, qsizetype stride, int W, I8 ci, I8 cj, U8 &p00,
+                                 U8 &p10, U8 &p01, U8 &p11)
+{
+    const int lo = ci[0], j0 = cj[0];
+    const I8 dx = ci - lo, dj = cj - j0;
+    const I8 near = I8(U8(dx) <= 14u) & I8(U8(dj) <= 1u);
+    if (_mm256_movemask_ps(__m256(near)) != 0xFF || lo + 16 > W)
+        return false;
+    const I8 left = dx, right = dx + 1;
+    const uint32_t *r0 = bits + stride * j0 + lo, *r1 = r0 + stride;
+    p00 = pickOfSixteen(tag, r0, left), p10 = pickOfSixteen(tag, r0, right);
+    p01 = pickOfSixteen(tag, r1, left), p11 = pickOfSixteen(tag, r1, right);
+    const I8 down = dj == 1;
+    if (_mm256_movemask_ps(__m256(down)) != 0) {
+        // Lanes a row further down take the next pair of rows.
+        const uint32_t *r2 = r1 + stride;
+        p00 = down ? p01 : p00, p10 = down ? p11 : p10;
+        p01 = down ? pickOfSixteen(tag, r2, left) : p01, p11 = down ? pickOfSixteen(tag, r2, right) : p11;
+    }
+    return true;
 }
 
 // lensDistortion's row in groups of eight; returns where the narrower loops
