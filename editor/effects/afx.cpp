@@ -1,4 +1,5 @@
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 
 #include "common/smoothscale.h"
 
@@ -677,7 +678,7 @@ AFX_WIDE void vignetteAndGrain8(uint32_t *row, int x, const float *across, float
 void addVignetteAndGrain(QImage &picture, float vignette, float grain, double t)
 {
     const bool grains = grain > 0 && std::isfinite(t), vignettes = vignette > 0;
-    if (!grains || !vignettes || !__builtin_cpu_supports("avx2")) {
+    if (!grains || !vignettes || !(__builtin_cpu_supports("avx2") && vfx::fast::avx2Allowed())) {
         addVignette(picture, vignette);
         addGrain(picture, grain, t);
         return;
@@ -724,7 +725,8 @@ QImage blurred(const QImage &source, int radius)
         return in;
     const int box = std::max(1, std::max(1, radius) / 2);
     const uint32_t d = uint32_t(2 * box + 1);
-    const bool shifted = d <= kMaxShiftDivisor, wide = shifted && __builtin_cpu_supports("avx2");
+    const bool shifted = d <= kMaxShiftDivisor;
+    const bool wide = shifted && __builtin_cpu_supports("avx2") && vfx::fast::avx2Allowed();
     const ShiftDivider shift(shifted ? d : 1);
     const PlainDivider plain(d);
     QImage out(W, H, QImage::Format_ARGB32_Premultiplied);

@@ -101,7 +101,7 @@ __attribute__((target("avx2"))) int radialRowAvx2(const uint32_t *bits, int stri
 
 bool haveAvx2ForRadial()
 {
-    static const bool yes = __builtin_cpu_supports("avx2");
+    static const bool yes = __builtin_cpu_supports("avx2") && fast::avx2Allowed();
     return yes;
 }
 

@@ -30,6 +30,16 @@ Ceiling ceiling()
 
 } // namespace
 
+bool avx2Allowed()
+{
+    return ceiling() != Ceiling::Baseline;
+}
+
+bool avx512Allowed()
+{
+    return ceiling() == Ceiling::Widest;
+}
+
 ScopedPlainVectors::ScopedPlainVectors()
 {
     ++t_plain;

@@ -182,6 +182,12 @@ public:
     ScopedNarrowVectors &operator=(const ScopedNarrowVectors &) = delete;
 };
 
+// Whether the run's JORV_VECTORS setting lets passes take their AVX2 (or
+// AVX-512) forms where the processor has them: "avx2" stops at AVX2, "sse"
+// at the baseline. The scopes above narrow a thread further.
+bool avx2Allowed();
+bool avx512Allowed();
+
 namespace detail {
 
 // Whether this thread's passes may use the AVX2 form of the row loop.

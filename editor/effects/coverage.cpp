@@ -1,4 +1,5 @@
 #include "editor/effects/coverage.h"
+#include "editor/effects/colourops.h"
 
 #include "common/bands.h"
 #include "editor/effects/afx.h"
@@ -640,7 +641,8 @@ JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W,
 
 bool haveWideSweep()
 {
-    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f")
+    static const bool yes = editor::vfx::fast::avx512Allowed() && __builtin_cpu_supports("avx2")
+                            && __builtin_cpu_supports("avx512f")
                             && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
     return yes;
 }

@@ -318,7 +318,7 @@ struct NightWide
 
 bool wide::available()
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && vfx::fast::avx2Allowed();
     return avx2;
 }
 

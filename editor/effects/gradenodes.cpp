@@ -1,4 +1,5 @@
 #include "editor/effects/gradenodes.h"
+#include "editor/effects/colourops.h"
 
 #include "common/bands.h"
 #include "editor/effects/afx.h"
@@ -311,7 +312,7 @@ void applyNodeCube(QImage &picture, const NodeCube &cube)
     const int w = picture.width();
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    static const bool pairs = __builtin_cpu_supports("avx2");
+    static const bool pairs = __builtin_cpu_supports("avx2") && vfx::fast::avx2Allowed();
     afx::inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);

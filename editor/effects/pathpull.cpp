@@ -1,4 +1,5 @@
 #include "editor/effects/pathpull.h"
+#include "editor/effects/colourops.h"
 
 #include "common/bands.h"
 #include "editor/effects/afx.h"
@@ -387,7 +388,7 @@ __attribute__((target("avx2"))) int nearestSegmentAvx2(const SegmentLanes &s, do
 
 bool haveAvx2ForPull()
 {
-    static const bool yes = __builtin_cpu_supports("avx2");
+    static const bool yes = __builtin_cpu_supports("avx2") && editor::vfx::fast::avx2Allowed();
     return yes;
 }
 #endif

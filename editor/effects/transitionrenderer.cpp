@@ -1,4 +1,5 @@
 #include "editor/effects/transitionrenderer.h"
+#include "editor/effects/colourops.h"
 
 #include "common/bands.h"
 #include "editor/effects/afx.h"
@@ -166,7 +167,7 @@ void mixRow(uint32_t *out, const uint32_t *pa, const uint32_t *pb, int n, uint32
 {
     int x = 0;
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = __builtin_cpu_supports("avx2") && editor::vfx::fast::avx2Allowed();
     if (wide)
         x = pa && pb ? mixRowWide<true, true>(out, pa, pb, n, w)
             : pa     ? mixRowWide<true, false>(out, pa, pb, n, w)
@@ -373,7 +374,7 @@ void GrownRows::row(int y, uint32_t *dst, std::vector<uint32_t> &blended) const
     const auto *r0 = reinterpret_cast<const uint32_t *>(m_small.constScanLine(iy));
     const auto *r1 = reinterpret_cast<const uint32_t *>(m_small.constScanLine(iy1));
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = __builtin_cpu_supports("avx2") && editor::vfx::fast::avx2Allowed();
     if (wide) {
         growRowWide(r0, r1, fy, sw, blended.data(), dst, w, m_x0s.data(), m_x1s.data(), m_fxs.data());
         return;
@@ -587,7 +588,7 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
     uchar *bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = __builtin_cpu_supports("avx2") && editor::vfx::fast::avx2Allowed();
     // The horizontal halves of the last two source rows used.
     const int blocks = wide ? std::max(xb - xa, 0) / 8 : 0;
     std::vector<uint16_t> halves[2];
@@ -839,7 +840,7 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
                  m22 = inverse.m22(), m23 = inverse.m23(), m31 = inverse.dx(), m32 = inverse.dy(), m33 = inverse.m33();
     const double fsw = sw, fsh = sh;
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = __builtin_cpu_supports("avx2") && editor::vfx::fast::avx2Allowed();
     const bool rowsWide = wide && pictureStride % 4 == 0 && int64_t(pictureStride / 4) * sh < (int64_t(1) << 31);
 #endif
     for (int y = ya; y < yb; ++y) {

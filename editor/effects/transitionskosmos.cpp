@@ -2,6 +2,7 @@
 // their own, and the hyperspace jump.
 
 #include "editor/effects/transitionrenderer.h"
+#include "editor/effects/colourops.h"
 
 #include "editor/effects/afx.h"
 #include "editor/effects/transitionsmattes.h"
@@ -317,7 +318,7 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10], const Streak
     const uint16_t *fractionsWide = tables.fractionsWide.data(), *masksWide = tables.masksWide.data();
     std::vector<int> &i0s = tables.i0s, &i1s = tables.i1s;
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = __builtin_cpu_supports("avx2") && editor::vfx::fast::avx2Allowed();
 #endif
     for (int i = 0; i < kCopies; ++i)
         for (int x = 0; x < w; ++x) {

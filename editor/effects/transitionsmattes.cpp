@@ -2,6 +2,7 @@
 // wipes: the kinds that reveal B through a grey matte.
 
 #include "editor/effects/transitionrenderer.h"
+#include "editor/effects/colourops.h"
 
 #include "editor/effects/afx.h"
 #include "editor/effects/transitionsmattes.h"
@@ -912,7 +913,7 @@ QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, 
     std::vector<uint8_t> grey8(size_t(fw) * size_t(fh), 255);
     if (x < 1) {
 #if defined(__x86_64__)
-        static const bool wide = __builtin_cpu_supports("avx2");
+        static const bool wide = __builtin_cpu_supports("avx2") && editor::vfx::fast::avx2Allowed();
 #endif
         afx::inBands(fh, [&](int y0, int y1) {
             const size_t from = size_t(y0) * size_t(fw), count = size_t(y1 - y0) * size_t(fw);
