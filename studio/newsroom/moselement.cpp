@@ -142,10 +142,24 @@ bool parseMosXml(const QString &text, MosElement *root, QString *why)
 
 QString mosEscape(const QString &text)
 {
+    // Characters XML cannot carry even escaped (controls, a surrogate without
+    // its pair, U+FFFE and U+FFFF) would make the whole message unreadable
+    // to the peer: each is sent as the replacement character.
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate() || (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF) {
+            out += QChar::ReplacementCharacter;
+            continue;
+        }
+        switch (u) {
         case '&':
             out += QLatin1String("&amp;");
             break;

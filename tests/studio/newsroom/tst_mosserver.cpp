@@ -67,6 +67,8 @@ private slots:
     void faultsToldOverTheWire_data();
     void faultsToldOverTheWire();
     void escapedIds();
+    void repliesReadAsXml_data();
+    void repliesReadAsXml();
     void machineInfo();
     void eveningNews();
     void slugsAndItems_data();
@@ -463,6 +465,29 @@ void TestMosServer::escapedIds()
     m_mos->start(QStringLiteral("%1%2"), 0, nullptr);
     QVERIFY(m_mos->handleMessage(ro("%3", "<heartbeat/>"), {})
                 .startsWith(QStringLiteral("<mos><mosID>%1%2</mosID><ncsID>%3</ncsID><messageID>2</messageID>")));
+}
+
+void TestMosServer::repliesReadAsXml_data()
+{
+    QTest::addColumn<QString>("message");
+    const QString nul(QChar(0));
+    QTest::newRow("nul in the ncsID") << "<mos><mosID>s</mosID><ncsID>N" + nul + nul + "CS1</ncsID><messageID>2</messageID><heartbeat/></mos>";
+    QTest::newRow("control in the roID") << QStringLiteral("<mos><ncsID>N</ncsID><roReq><roID>a\x01b</roID></roReq></mos>");
+    QTest::newRow("a lone surrogate") << "<mos><ncsID>N" + QString(QChar(0xD800)) + "</ncsID><heartbeat/></mos>";
+    QTest::newRow("a pair cut by the reason's length")
+        << "<mos><ncsID>N</ncsID><roReq><roID>" + QString(190, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x8E\xAC")
+               + "&z;</roID></roReq></mos>";
+}
+
+// Whatever a peer sends, the answer is XML it can read.
+void TestMosServer::repliesReadAsXml()
+{
+    QFETCH(QString, message);
+    m_mos->start(QStringLiteral("dev"), 0, nullptr);
+    const QString reply = m_mos->handleMessage(message, QStringLiteral("10.0.0.9"));
+    QVERIFY(!reply.isEmpty());
+    QString why;
+    QVERIFY2(parseMosXml(reply, nullptr, &why), qPrintable(why + QLatin1Char(' ') + reply));
 }
 
 void TestMosServer::machineInfo()
