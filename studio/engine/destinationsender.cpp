@@ -277,14 +277,22 @@ bool DestinationSender::writeHeader(QString *why)
         av_dict_set(&options, "hls_time", "2", 0);
         av_dict_set(&options, "hls_list_size", "6", 0);
         // A stream that goes to an address again (Go Live after a stop, a
-        // restarted studio) carries on the playlist that is there: its
+        // restarted studio) carries on the playlist that is there, so a player
+        // or a cache sees one stream. A file's playlist is read back: its
         // sequence and segment names go on, a discontinuity marks the join and
-        // the old end tag goes, so a player or a cache sees one stream. A file
-        // not yet there starts plainly; a server's copy is asked for.
-        const bool again = !m_isFile || QFileInfo::exists(address);
-        av_dict_set(&options, "hls_flags",
-                    again ? "delete_segments+independent_segments+append_list" : "delete_segments+independent_segments",
-                    0);
+        // the old end tag goes. A server's copy is never asked for (a silent
+        // server would hold the start, and its list is not ours to trust): the
+        // sequence counts from the clock's seconds, which only grow from run to
+        // run, so no segment name comes again, and a discontinuity opens each run.
+        if (m_isFile) {
+            av_dict_set(&options, "hls_flags",
+                        QFileInfo::exists(address) ? "delete_segments+independent_segments+append_list"
+                                                   : "delete_segments+independent_segments",
+                        0);
+        } else {
+            av_dict_set(&options, "hls_flags", "delete_segments+independent_segments+discont_start", 0);
+            av_dict_set(&options, "hls_start_number_source", "epoch", 0);
+        }
     }
     const int err = avformat_write_header(muxer, &options);
     av_dict_free(&options);
