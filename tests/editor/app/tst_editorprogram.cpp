@@ -96,11 +96,11 @@ private:
         const Run r = run(QStringList{QStringLiteral("--grab"), shot, QStringLiteral("--data-dir"), dir.path(),
                                       QStringLiteral("--language"), QStringLiteral("en")}
                               + extra,
-                          {{QStringLiteral("JORV_GRAB_SIZE"), QStringLiteral("800x500")}});
+                          {{QStringLiteral("JORV_GRAB_SIZE"), QStringLiteral("1280x760")}});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QImage image(shot);
         QVERIFY(!image.isNull());
-        QCOMPARE(image.size(), QSize(800, 500));
+        QCOMPARE(image.size(), QSize(1280, 760));
         constexpr qint64 kPictureWithinMs = 3000;
         const qint64 taken = started.msecsTo(QFileInfo(shot).lastModified());
         // One run's start-up can take twice another's on a busy machine;
@@ -622,7 +622,7 @@ void TstEditorProgram::grabThatCannotBeSavedFails()
     testsupport::TempDataDir dir;
     const QString shot = dir.filePath(QStringLiteral("no such folder/shot.png"));
     const Run r = run({QStringLiteral("--grab"), shot, QStringLiteral("--data-dir"), dir.path()},
-                      {{QStringLiteral("JORV_GRAB_SIZE"), QStringLiteral("800x500")}});
+                      {{QStringLiteral("JORV_GRAB_SIZE"), QStringLiteral("1280x760")}});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("could not be saved to ") + shot), qPrintable(r.err));
 }

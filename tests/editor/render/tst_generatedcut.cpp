@@ -81,8 +81,10 @@ void TestGeneratedCut::cutKeepsTheAnimation_data()
         const char *generator;
         int kind;
     } kinds[] = {
-        {"name strap", "broadcast", 4}, {"breaking banner", "broadcast", 3}, {"news ticker", "broadcast", 6},
-        {"overlay", "overlay", 0},      {"motion graphic", "motion", 0},
+        // Broadcast graphics are not here: each piece is timed from its own
+        // start on the timeline, with its entrance (tst_broadcastdraw).
+        {"overlay", "overlay", 0},
+        {"motion graphic", "motion", 0},
     };
     for (const auto &k : kinds) {
         QTest::addRow("%s, blade", k.name) << QString::fromLatin1(k.generator) << k.kind << true;
