@@ -46,7 +46,7 @@ const QStringList &secondGroupOrder()
         "studioset= zoomwin= zoomstream= studiokey= studiowin= outputadd= outputsource= outputscreen output "
         "outputwin= outputmenu= weatherwin= gradeauto gradewin= playliststart playliststop playlistwindow= "
         "livewindow= liveprofile= liveencoder= livebackup= liveurl= livetoggle= golive gfxtake= gfxoff= "
-        "gfxalloff rundownpage= gfxsel= gfxtext= clickbtn= devices= testsrc= mic= closeall toolwin= toolwinall= windows= gfxwin= "
+        "gfxalloff rundownpage= gfxsel= gfxtext= clickbtn= devices= testsrc= mic= micsave= closeall toolwin= toolwinall= windows= gfxwin= "
         "gfxpic= shortcut= schedadd= schedday= schedwin= introadd= introplay= introstop introwindow= "
         "introgallery= intropic= scenemenu= teletake= telemark= teleair= telewindow= micadd= micremove= "
         "mixer= tickerscreen= screen3= place= framepic= placesreport= toppic= mainpic= pagereset= ticker= "
