@@ -542,7 +542,7 @@ __attribute__((always_inline)) inline F8 mixChannel8(U8 p00, U8 p10, U8 p01, U8 
 
 // Luma of eight sampleLuma samples: columns i..i+7 of the rows r0 and r1.
 __attribute__((always_inline)) inline F8 lumaOfEight(const uint32_t *r0, const uint32_t *r1, const ColumnTaps &cols, int i,
-                                  double fyv)
+                                  D8 fy)
 {
     U8 p00, p10, p01, p11;
     D8 fx;
@@ -560,7 +560,7 @@ __attribute__((always_inline)) inline F8 lumaOfEight(const uint32_t *r0, const u
         }
     }
     __builtin_memcpy(&fx, cols.fractions.data() + i, sizeof fx);
-    const D8 one = D8{} + 1.0, fy = D8{} + fyv;
+    const D8 one = D8{} + 1.0;
     const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
     const F8 r = mixChannel8(p00, p10, p01, p11, 16, w00, w10, w01, w11);
     const F8 gr = mixChannel8(p00, p10, p01, p11, 8, w00, w10, w01, w11);
@@ -654,14 +654,14 @@ private:
 // lumaOfEight from the rows' planes where the group is straight.
 __attribute__((always_inline)) inline F8 lumaOfPlanes(const uint32_t *r0, const uint32_t *r1, const double *q0,
                                                                   const double *q1, size_t plane, const ColumnTaps &cols,
-                                                                  int i, double fyv)
+                                                                  int i, D8 fy)
 {
     if (!straightEight(cols, i))
-        return lumaOfEight(r0, r1, cols, i, fyv);
+        return lumaOfEight(r0, r1, cols, i, fy);
     const size_t i0 = size_t(cols.all[size_t(i)].i0);
     D8 fx;
     __builtin_memcpy(&fx, cols.fractions.data() + i, sizeof fx);
-    const D8 one = D8{} + 1.0, fy = D8{} + fyv;
+    const D8 one = D8{} + 1.0;
     const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
     F8 ch[3];
     for (int k = 0; k < 3; ++k) {
@@ -688,10 +688,15 @@ __attribute__((always_inline)) inline int embossGroups(const uint32_t *own, uint
 {
     const F8 zero = F8{}, one = zero + 1.f, half = zero + 0.5f, keep = zero + (1 - B);
     const double *qa0 = q[0], *qa1 = q[1], *qb0 = q[2], *qb1 = q[3];
+    // The rows' fractions once a row: a broadcast to eight doubles is
+    // element by element without AVX-512.
+    D8 fy1, fy2;
+    for (int l = 0; l < 8; ++l)
+        fy1[l] = t1.f, fy2[l] = t2.f;
     int i = 0;
     for (; i + 8 <= W; i += 8) {
-        const F8 Y1 = lumaOfPlanes(a0, a1, qa0, qa1, plane, c1, i, t1.f);
-        const F8 Y2 = lumaOfPlanes(b0, b1, qb0, qb1, plane, c2, i, t2.f);
+        const F8 Y1 = lumaOfPlanes(a0, a1, qa0, qa1, plane, c1, i, fy1);
+        const F8 Y2 = lumaOfPlanes(b0, b1, qb0, qb1, plane, c2, i, fy2);
         F8 e = (Y1 - Y2) / (zero + 255.f) * (zero + C) + half;
         e = e >= zero ? e : zero;
         e = e > one ? one : e;
