@@ -28,6 +28,9 @@ class Team;
 class ReviewPanel : public QWidget
 {
     Q_OBJECT
+    // The least width its dock gives it: its tabs stand whole, so a narrower
+    // dock would scroll the keys at its right edge out of sight.
+    Q_PROPERTY(int leastWidth READ leastWidth)
 public:
     // The permission grid's columns: titles and their bits, Export before Team.
     struct PermissionColumn
@@ -75,6 +78,7 @@ public:
     // an empty older id compares with the edit as it is now.
     QPair<QString, QString> compareSides() const;
     QString editingLine() const;
+    int leastWidth() const { return minimumSizeHint().width(); }
 
 signals:
     void seekRequested(int sequenceId, qint64 frame);
