@@ -76,7 +76,7 @@ const Kept kKept[] = {
     {"[a-z]+://.*(\\n[a-z]+://.*)*|/.*", nullptr, "addresses, one a line, and folders"},
     {"#[0-9A-Fa-f]{6}", nullptr, "colour values"},
     {".+ \\(\\d+ ch\\)", "surroundDevice", "the sound devices, named as the sound server names them"},
-    {"M|H|FX|EQ", "audioconsole|mixerPanel", "the sound desk's strip letters and its FX and EQ keys"},
+    {"M|H|FX|EQ|REC", "audioconsole|mixerPanel", "the sound desk's strip letters, its FX and EQ keys and the console's REC key"},
 };
 
 // The platform names but "Custom server" are shown as the platforms write them.
