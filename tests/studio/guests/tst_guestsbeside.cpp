@@ -160,15 +160,20 @@ void TestGuestsBeside::guestsBesideGuests_data()
 {
     QTest::addColumn<Stall>("stall");
     QTest::addColumn<QList<int>>("steady"); // guests on Program without a break once there
-    QTest::newRow("two guests, a third browser on guest 1's link") << Stall::None << QList<int>{1, 2};
-    QTest::newRow("guest 2's browser stalls 10 s") << Stall::GuestBrowser << QList<int>{1};
-    QTest::newRow("the studio stalls 10 s") << Stall::Studio << QList<int>{};
+    QTest::addColumn<bool>("blink");        // the cameras keep Program changing
+    QTest::newRow("two guests, a third browser on guest 1's link") << Stall::None << QList<int>{1, 2} << true;
+    // Nothing in Program changes while the third browser waits: the pages
+    // still say the call is on air.
+    QTest::newRow("Program stands still") << Stall::None << QList<int>{1, 2} << false;
+    QTest::newRow("guest 2's browser stalls 10 s") << Stall::GuestBrowser << QList<int>{1} << true;
+    QTest::newRow("the studio stalls 10 s") << Stall::Studio << QList<int>{} << true;
 }
 
 void TestGuestsBeside::guestsBesideGuests()
 {
     QFETCH(Stall, stall);
     QFETCH(QList<int>, steady);
+    QFETCH(bool, blink);
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty())
         QSKIP("chromium and chromedriver are not installed");
@@ -213,8 +218,7 @@ void TestGuestsBeside::guestsBesideGuests()
         const int n = int(browsers.size());
         const QString camera = home.filePath(QStringLiteral("camera%1.y4m").arg(n));
         const QString voice = home.filePath(QStringLiteral("voice%1.wav").arg(n));
-        // A blinking square keeps Program changing, so its picture flows back to the pages.
-        if (!writeCamera(camera, true, colors[n].first, colors[n].second) || !writeVoice(voice))
+        if (!writeCamera(camera, blink, colors[n].first, colors[n].second) || !writeVoice(voice))
             return false;
         browsers.push_back(std::make_unique<Browser>());
         if (!browsers.back()->start(chromium, QStringLiteral("en"),
@@ -245,10 +249,14 @@ void TestGuestsBeside::guestsBesideGuests()
     QTRY_VERIFY2_WITH_TIMEOUT(pageState(third).contains(waiting), qPrintable(pageState(third)), joinMs);
     QElapsedTimer held;
     held.start();
+    const QString onAir = QStringLiteral("|true");
     while (held.elapsed() < kThirdMs) {
         const QString thirdSays = pageState(third);
         QVERIFY2(thirdSays.endsWith(QLatin1String("|false")) && !thirdSays.startsWith(live), qPrintable(thirdSays));
-        QVERIFY2(pageState(first).startsWith(live), qPrintable(pageState(first)));
+        for (Browser *guest : {&first, &second}) {
+            const QString says = pageState(*guest);
+            QVERIFY2(says.startsWith(live) && says.endsWith(onAir), qPrintable(says));
+        }
         QTest::qWait(500);
     }
     QVERIFY(bothGuestsShown(first));
