@@ -569,7 +569,13 @@ void ClipEditsArea::runMontageEdit(const QString &id)
     const EditOutcome outcome = edit->apply(next, spot);
     const QString what = QCoreApplication::translate("editor::MontageEdits", edit->undoText);
     if (next == project()) {
-        m_host.showStatus(changedNothing(what)); // no undo step without a change
+        // No undo step without a change; an edit of clips says when a lock kept them.
+        if (edit->needs == EditNeeds::Nothing || edit->needs == EditNeeds::Clips) {
+            m_host.showStatus(changedNothing(what));
+        } else {
+            const QList<int32_t> meant = selectedOrUnderPlayhead(project(), spot);
+            changedNothingHere(what, QSet<int32_t>(meant.cbegin(), meant.cend()));
+        }
         return;
     }
     if (outcome.mergeKey.isEmpty())
@@ -785,6 +791,22 @@ bool ClipEditsArea::canActOn(const EditSpot &spot, EditNeeds needs)
     return why.isEmpty();
 }
 
+void ClipEditsArea::changedNothingHere(const QString &what, const QSet<int32_t> &asked)
+{
+    const Project &current = project();
+    const QSet<int32_t> meant = asked + m_services.timeline->selection();
+    const bool onLocked = std::any_of(meant.cbegin(), meant.cend(), [&current](int32_t id) {
+        const Clip *c = current.clip(id);
+        const Track *t = c ? current.track(c->track) : nullptr;
+        return t && t->locked;
+    });
+    // The commit of an unchanged project makes no step: it only says what the lock kept.
+    if (onLocked)
+        m_services.undo->commit(current, what, asked);
+    else
+        m_host.showStatus(changedNothing(what));
+}
+
 void ClipEditsArea::joinSelected()
 {
     if (!canActOn(m_host.editSpot(), EditNeeds::Selection))
@@ -797,7 +819,7 @@ void ClipEditsArea::joinSelected()
         }
     }
     // Nothing joined: no undo step without a change.
-    m_host.showStatus(changedNothing(tr("Join")));
+    changedNothingHere(tr("Join"));
 }
 
 void ClipEditsArea::removeSelected(bool ripple)
@@ -810,7 +832,7 @@ void ClipEditsArea::removeSelected(bool ripple)
     if (next != project())
         m_services.undo->commit(next, what);
     else
-        m_host.showStatus(changedNothing(what));
+        changedNothingHere(what);
 }
 
 void ClipEditsArea::cutAllAtPlayhead()
@@ -827,7 +849,7 @@ void ClipEditsArea::cutAllAtPlayhead()
     if (next.cutAll(at) > 0)
         m_services.undo->commit(next, tr("Cut"), crossing);
     else
-        m_host.showStatus(changedNothing(tr("Cut")));
+        changedNothingHere(tr("Cut"), crossing);
 }
 
 void ClipEditsArea::addTrackCommand(int kind)

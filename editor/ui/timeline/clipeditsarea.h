@@ -149,6 +149,9 @@ private:
     const Project &project() const;
     // False, with why in the status line, when the spot has nothing the command needs.
     bool canActOn(const EditSpot &spot, EditNeeds needs);
+    // An edit that changed nothing: when the clips it was meant for lie on a
+    // locked track, the undo commit names the track; else "nothing to change".
+    void changedNothingHere(const QString &what, const QSet<int32_t> &asked = {});
     // next committed as name; when it changed the project, clipId is selected.
     bool committedOn(const Project &next, const QString &name, int clipId, int steps);
     // A clip of generator made from design where it was dropped; whether the project changed.

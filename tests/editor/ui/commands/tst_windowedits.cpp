@@ -103,6 +103,8 @@ private slots:
     void reviewCopy();
     void handOver();
     void handOverTeamProject();
+    void lockedClipsNameTheirTrack_data();
+    void lockedClipsNameTheirTrack();
     void monitorToolsAndMarketplace();
     void proxiesOfFootageOnly();
     void freezeFrame();
@@ -1010,6 +1012,44 @@ void TstWindowEdits::handOverTeamProject()
                                            "  00:00:01:15  Aram: Fix\n")));
     QVERIFY(!letter.contains(QStringLiteral("Done")));
     QVERIFY(!letter.contains(QStringLiteral("missing")));
+}
+
+void TstWindowEdits::lockedClipsNameTheirTrack_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("soundLocked");
+    QTest::newRow("delete") << "delete" << true << false;
+    QTest::newRow("ripple delete") << "rippleDelete" << true << false;
+    QTest::newRow("join") << "join" << true << false;
+    QTest::newRow("nudge") << "nudgeRight" << true << false;
+    QTest::newRow("cut every track") << "cutAll" << false << true;
+}
+
+// An edit of clips on a locked track says the track is locked, never that
+// there is no clip or nothing to change, and makes no undo step.
+void TstWindowEdits::lockedClipsNameTheirTrack()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, selected);
+    QFETCH(bool, soundLocked);
+    WindowFixture f;
+    Clips ids;
+    Project p = layout(&ids);
+    lock(p, V1);
+    lock(p, V2);
+    if (soundLocked)
+        lock(p, A1);
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
+    const Project before = f.w().undoArea()->project();
+    const int steps = f.w().undoArea()->history().undoCount();
+    f.w().panels()->timeline()->setPlayhead(10, false);
+    f.w().panels()->timeline()->setSelection(selected ? QSet<int32_t>{ids.v1} : QSet<int32_t>{});
+    f.w().runCommand(command);
+    const QString told = f.w().bars()->statusText();
+    QVERIFY2(told.contains(QStringLiteral("on locked tracks")) && told.contains(QStringLiteral("V1")), qPrintable(told));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
+    QVERIFY(f.w().undoArea()->project() == before);
 }
 
 void TstWindowEdits::dropsSnapToCuts_data()
