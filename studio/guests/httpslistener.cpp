@@ -158,7 +158,10 @@ QByteArray route(Server &server, const QByteArray &method, const QByteArray &pat
         const std::string answer = server.accept(slot, body.toStdString(), &error);
         if (!answer.empty())
             return httpResponse(200, "application/sdp", QByteArray::fromStdString(answer));
-        return httpResponse(503, "text/plain; charset=utf-8", error.toUtf8());
+        // A link whose guest is in the call turns another browser away to
+        // wait its turn, which its page tells apart from a studio that failed.
+        const int status = server.guest(slot).connected ? 409 : 503;
+        return httpResponse(status, "text/plain; charset=utf-8", error.toUtf8());
     }
     return notFound();
 }

@@ -823,7 +823,7 @@ void TestGuestCall::busyLinkKeepsItsGuest()
     for (int attempt = 0; attempt < 2; ++attempt) {
         loopback::Guest other("othr");
         const QByteArray reply = post(3, other.offer());
-        QCOMPARE(statusOf(reply), 503);
+        QCOMPARE(statusOf(reply), 409);
         QVERIFY2(bodyOf(reply).contains("joins once that call ends"), reply.constData());
         QVERIFY(first.pumpUntil([] { return Pelmo::isConnected(3); }, 200));
     }

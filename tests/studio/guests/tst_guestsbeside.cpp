@@ -245,7 +245,7 @@ void TestGuestsBeside::guestsBesideGuests()
     const int wordsBefore = int(testsupport::studioEventLog(home).size());
     QVERIFY(join(1));
     Browser &third = *browsers[2];
-    const QString waiting = QStringLiteral("The studio did not answer: guest 1 is in a call on this link");
+    const QString waiting = QStringLiteral("Someone is in the call on this link. This page joins once that call ends.");
     QTRY_VERIFY2_WITH_TIMEOUT(pageState(third).contains(waiting), qPrintable(pageState(third)), joinMs);
     QElapsedTimer held;
     held.start();
