@@ -169,8 +169,7 @@ private slots:
         took.start();
         w.restartArea()->applySettings(settings);
         QVERIFY2(took.elapsed() < testsupport::boundUnderLoad(4000), qPrintable(QString::number(took.elapsed())));
-        QCOMPARE(w.statusBar()->currentMessage(),
-                 QStringLiteral("The microphone could not start: The microphone could not be opened."));
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Microphone: The microphone could not be opened."));
 
         took.restart();
         w.audioInputs()->applyMicrophone(); // still pending
