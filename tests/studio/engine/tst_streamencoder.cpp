@@ -6,6 +6,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/frameconvert.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDateTime>
@@ -25,6 +26,7 @@ extern "C" {
 
 #include <atomic>
 #include <csignal>
+#include <mutex>
 #include <cstdio>
 #include <thread>
 
@@ -591,6 +593,8 @@ private slots:
         QList<int> runOfVersion;
         std::atomic<int> run{1};
         std::atomic<bool> watching{true};
+        std::mutex seenLock;
+        QByteArray seen; // under seenLock: the last version the watcher took
         std::thread watcher([&] {
             QByteArray last;
             while (watching.load()) {
@@ -598,14 +602,25 @@ private slots:
                 if (f.open(QIODevice::ReadOnly)) {
                     const QByteArray text = f.readAll();
                     if (text != last && text.endsWith('\n')) {
+                        std::lock_guard l(seenLock);
                         versions.append(text);
                         runOfVersion.append(run.load());
-                        last = text;
+                        last = seen = text;
                     }
                 }
                 QThread::msleep(1);
             }
         });
+        // The first run's last version belongs to it however late the watcher
+        // meets it on a busy machine.
+        const auto seenAsWritten = [&] {
+            QFile f(playlist);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray text = f.readAll();
+            std::lock_guard l(seenLock);
+            return text == seen;
+        };
         const auto stream = [&](int seconds) {
             StreamEncoder enc(toneSource());
             EncoderSettings s = oneDestination("hls", playlist, QSize(320, 180));
@@ -619,6 +634,7 @@ private slots:
             enc.stop();
         };
         stream(9);
+        QVERIFY(QTest::qWaitFor(seenAsWritten, testsupport::boundUnderLoad(5000)));
         run = 2;
         stream(5);
         QThread::msleep(50);
