@@ -4,6 +4,8 @@
 #include "editor/effects/colourops.h"
 #include "editor/effects/widepixels.h"
 
+#include "common/srgbcurve.h"
+
 namespace editor::vfx {
 
 namespace {
@@ -134,9 +136,8 @@ void exposure(EffectCtx &c)
     const float gain = float(std::pow(2.0, c.v[0])), offset = float(c.v[1]);
     const float inv = 1.f / float(std::max(c.v[2], 0.1));
     const auto table = fast::channelTable("exposure", {gain, offset, inv, 0, 0, 0}, [=](float x) {
-        const float lin = x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
-        const float e = std::max(lin * gain + offset, 0.f);
-        const float s = e <= 0.0031308f ? e * 12.92f : 1.055f * std::pow(e, 0.41666666f) - 0.055f;
+        const float lin = srgb::toLinear(x);
+        const float s = srgb::fromLinear(std::max(lin * gain + offset, 0.f));
         return std::pow(clamp01(s), inv);
     });
     fast::applyChannelTable(*c.img, *table);

@@ -7,6 +7,8 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/tools.h"
 
+#include "common/srgbcurve.h"
+
 #include <array>
 #include <cmath>
 
@@ -20,14 +22,12 @@ inline float ss(float t)
 
 inline float srgbDecode(float x)
 {
-    x = clamp01(x);
-    return x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
+    return srgb::toLinear(clamp01(x));
 }
 
 inline float srgbEncode(float x)
 {
-    x = std::max(x, 0.f);
-    return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.f / 2.4f) - 0.055f;
+    return srgb::fromLinear(std::max(x, 0.f));
 }
 
 // A channel function worked out once for the 256 values an opaque pixel

@@ -4,6 +4,8 @@
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
 
+#include "common/srgbcurve.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -122,7 +124,7 @@ QImage toolSample(int tool, QSize size, double t, QImage *before, const afx::Too
         darken(base, 0.16f, 0.17f, 0.24f);
     } else if (is({"hdrToSdr"})) {
         auto hdr = [](float c) {
-            const double lin = c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            const double lin = srgb::toLinear(double(c));
             const double k = std::clamp((c - 0.75) * 4, 0.0, 1.0);
             const double nits = lin * 203 * (1 + 3 * k * k * (3 - 2 * k));
             return float(pq(std::clamp(nits / 10000, 0.0, 1.0)));

@@ -1,6 +1,7 @@
 #include "editor/export/picturefilelabel.h"
 
 #include "common/bands.h"
+#include "common/srgbcurve.h"
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -24,13 +25,6 @@ constexpr quint8 kDpxItu709 = 6;
 constexpr int kExrLinesPerChunk[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
 // x, y of red, green, blue and white.
 constexpr float kBt709Chromaticities[] = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};
-
-// The light of a display code: the pictures of a sequence hold what a
-// screen shows, on its sRGB curve.
-double linearLight(double v)
-{
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
 
 quint32 readLe32(const uint8_t *p)
 {
@@ -122,7 +116,7 @@ PictureFileLabel::PictureFileLabel(const QString &codecKey)
         m_kind = Kind::Exr;
         m_linear = std::make_unique<float[]>(kGridSteps + 1);
         for (int i = 0; i <= kGridSteps; ++i)
-            m_linear[i] = float(linearLight(double(i) / kGridSteps));
+            m_linear[i] = float(srgb::toLinear(double(i) / kGridSteps));
     } else if (codecKey == QLatin1String("dpx")) {
         m_kind = Kind::Dpx;
     }
@@ -150,7 +144,7 @@ bool PictureFileLabel::prepare(AVFrame *frame)
                         const int i = int(at);
                         row[x] = grid[i] + (grid[i + 1] - grid[i]) * (at - float(i));
                     } else {
-                        row[x] = v <= 0 ? 0.0f : float(linearLight(v));
+                        row[x] = v <= 0 ? 0.0f : float(srgb::toLinear(double(v)));
                     }
                 }
             }
