@@ -2,6 +2,7 @@
 
 #include "editor/effects/colourops.h"
 #include "editor/effects/gradekernels.h"
+#include "editor/effects/lanetypes.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -101,19 +102,7 @@ typedef int32_t I8 __attribute__((vector_size(32)));
 typedef double D4 __attribute__((vector_size(32)));
 typedef int32_t I4 __attribute__((vector_size(16)));
 
-// The int and double vectors of a float vector's lanes (doubles: one half).
-template <typename V>
-struct MatchLanes;
-template <>
-struct MatchLanes<F16> {
-    using I = I16;
-    using D = D8;
-};
-template <>
-struct MatchLanes<F8> {
-    using I = I8;
-    using D = D4;
-};
+using vfx::fast::LaneTypes;
 template <typename V>
 concept MatchVector = std::is_same_v<V, F16> || std::is_same_v<V, F8>;
 
@@ -336,10 +325,10 @@ MATCH_WIDE inline bool anyOutside(I8 use, I8 e)
 // library's own steps, lane by lane: a quadratic start in double rounded to
 // float, its cube in float, one Halley step in double rounded to float, then
 // the exponent (exact). ok turns false where a used lane is outside that range.
-template <MatchVector V, typename I = typename MatchLanes<V>::I>
+template <MatchVector V, typename I = typename LaneTypes<V>::I>
 inline V cubeRoot(V x, I use, bool &ok)
 {
-    using D = typename MatchLanes<V>::D;
+    using D = typename LaneTypes<V>::D;
     const RootScale &k = rootScale();
     const I bits = I(x);
     const I e = ((bits >> 23) & 255) - 126;
@@ -361,7 +350,7 @@ inline V cubeRoot(V x, I use, bool &ok)
 template <MatchVector V>
 inline V labF(V t, bool &ok)
 {
-    using I = typename MatchLanes<V>::I;
+    using I = typename LaneTypes<V>::I;
     const I root = I(t > 0.008856f);
     const V linear = 7.787f * t + 16.f / 116.f;
     if (laneBits(root) == 0)
@@ -406,7 +395,7 @@ const PowerTables &powerTables()
 template <MatchVector V>
 inline V powerOf(V x)
 {
-    using I = typename MatchLanes<V>::I;
+    using I = typename LaneTypes<V>::I;
     const PowerTables &t = powerTables();
     const I bits = I(x);
     const I k = ((bits >> 23) & 255) - 127;
@@ -426,7 +415,7 @@ inline V powerOf(V x)
 
 // srgbEncode; powered marks the lanes that took the power, unsure those
 // where it is not valid.
-template <MatchVector V, typename I = typename MatchLanes<V>::I>
+template <MatchVector V, typename I = typename LaneTypes<V>::I>
 inline V srgbEncode(V x, I &powered, I &unsure)
 {
     x = x < 0.f ? V{} : x;
@@ -455,9 +444,9 @@ MATCH_WIDE inline I8 nearEdge(F8 c)
 }
 
 template <MatchVector V>
-inline typename MatchLanes<V>::I opaqueByte(V c)
+inline typename LaneTypes<V>::I opaqueByte(V c)
 {
-    return __builtin_convertvector(255.f * clamp01(c) + 0.5f, typename MatchLanes<V>::I);
+    return __builtin_convertvector(255.f * clamp01(c) + 0.5f, typename LaneTypes<V>::I);
 }
 
 // colorMatch on sixteen (AVX-512) or eight (AVX2) opaque pixels, each step
@@ -479,7 +468,7 @@ struct MatchWide
     template <MatchVector V>
     __attribute__((always_inline)) unsigned group(uint32_t *px) const
     {
-        using I = typename MatchLanes<V>::I;
+        using I = typename LaneTypes<V>::I;
         constexpr unsigned all = (1u << (sizeof(V) / 4)) - 1;
         I p;
         std::memcpy(&p, px, sizeof p);
