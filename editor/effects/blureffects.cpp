@@ -839,6 +839,29 @@ __attribute__((target("avx512f,avx512bw"))) int channelRowWidest(const uint32_t 
     return x;
 }
 
+// channelRowWidest eight words at a time with AVX2: the same byte steps.
+__attribute__((target("avx2"))) int channelRowWide(const uint32_t *own, uint32_t *row, int W,
+                                                   const uint32_t *const *in, const int *shift, uint32_t keep)
+{
+    constexpr int kPlace[4] = {16, 8, 0, 24};
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i alphas = _mm256_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F, 0x03030303, 0x07070707,
+                                             0x0B0B0B0B, 0x0F0F0F0F);
+#define JORV_LOAD(q) _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q))
+    int x = 0;
+    for (; x + 8 <= W; x += 8) {
+        __m256i p = _mm256_and_si256(JORV_LOAD(own + x), _mm256_set1_epi32(int(keep)));
+        for (int i = 0; i < 4; ++i)
+            if (in[i]) {
+                const __m256i v = _mm256_and_si256(_mm256_srl_epi32(JORV_LOAD(in[i] + x), _mm_cvtsi32_si128(shift[i])), byte);
+                p = _mm256_or_si256(p, _mm256_sll_epi32(v, _mm_cvtsi32_si128(kPlace[i])));
+            }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x), _mm256_min_epu8(p, _mm256_shuffle_epi8(p, alphas)));
+    }
+#undef JORV_LOAD
+    return x;
+}
+
 void channelBlur(EffectCtx &c)
 {
     constexpr int kShift[4] = {16, 8, 0, 24};
@@ -896,7 +919,7 @@ void channelBlur(EffectCtx &c)
     const fast::Passage passage(*c.img);
     if (!passage.ok())
         return;
-    const bool widest = fast::detail::widestRows();
+    const bool widest = fast::detail::widestRows(), wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t *own = passage.from(y);
@@ -917,7 +940,9 @@ void channelBlur(EffectCtx &c)
                     }
                     keep &= ~(255u << kShift[i]);
                 }
-            int x = widest ? channelRowWidest(own, row, W, in.data(), shift.data(), keep) : 0;
+            int x = widest ? channelRowWidest(own, row, W, in.data(), shift.data(), keep)
+                    : wide ? channelRowWide(own, row, W, in.data(), shift.data(), keep)
+                           : 0;
             for (; x < W; ++x) {
                 uint32_t p = own[x] & keep;
                 for (int i = 0; i < 4; ++i)
@@ -948,79 +973,144 @@ uint32_t sharpenPixel(uint32_t p, uint32_t q, float k, int threshold)
 }
 
 #define JORV_SHARPEN_WIDEST __attribute__((target("avx512f,avx512bw")))
+#define JORV_SHARPEN_WIDE __attribute__((target("avx2")))
+#define JORV_SHARPEN_BASE
+// The wide vectors pass only between functions inlined into the rows;
+// templates are instantiated at the end of the file, so the warning stays
+// off from here to there.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-// The vector steps of acrossThree and sharpenRow sixteen words at a time:
-// the same per-128-bit-lane operations, four lanes a register.
-JORV_SHARPEN_WIDEST int acrossThreeWidest(const uint32_t *in, int n, uint32_t *out, int x)
+// The vector steps of acrossThree and sharpenRow act on each 128-bit lane
+// alike, so one body serves four, eight and sixteen words a register: the
+// lane sets below name the instructions of each width.
+#define JORV_SHARPEN_LANES(Name, T, V, F, words, p, w)                                                                  \
+    struct Name                                                                                                        \
+    {                                                                                                                  \
+        static constexpr int kWords = words;                                                                           \
+        using I = V;                                                                                                   \
+        using R = F;                                                                                                   \
+        T static I load(const uint32_t *q) { return p##_loadu_si##w(reinterpret_cast<const V *>(q)); }             \
+        T static void store(uint32_t *q, I v) { p##_storeu_si##w(reinterpret_cast<V *>(q), v); }                   \
+        T static I zero() { return p##_setzero_si##w(); }                                                           \
+        T static I splat16(short v) { return p##_set1_epi16(v); }                                                      \
+        T static I splat32(int v) { return p##_set1_epi32(v); }                                                        \
+        T static R splatF(float v) { return p##_set1_ps(v); }                                                          \
+        T static I lo8(I a, I b) { return p##_unpacklo_epi8(a, b); }                                                   \
+        T static I hi8(I a, I b) { return p##_unpackhi_epi8(a, b); }                                                   \
+        T static I lo16(I a, I b) { return p##_unpacklo_epi16(a, b); }                                                 \
+        T static I hi16(I a, I b) { return p##_unpackhi_epi16(a, b); }                                                 \
+        T static I add16(I a, I b) { return p##_add_epi16(a, b); }                                                     \
+        T static I sub16(I a, I b) { return p##_sub_epi16(a, b); }                                                     \
+        T static I min16(I a, I b) { return p##_min_epi16(a, b); }                                                     \
+        T static I max16(I a, I b) { return p##_max_epi16(a, b); }                                                     \
+        T static I half16(I a) { return p##_srli_epi16(a, 1); }                                                        \
+        T static I mulhi(I a, I b) { return p##_mulhi_epu16(a, b); }                                                   \
+        T static I wide32(I a) { return p##_srai_epi32(a, 16); }                                                       \
+        T static I packus(I a, I b) { return p##_packus_epi16(a, b); }                                                 \
+        T static I packs(I a, I b) { return p##_packs_epi32(a, b); }                                                   \
+        T static I alphas(I c) { return p##_shufflehi_epi16(p##_shufflelo_epi16(c, 0xFF), 0xFF); }                    \
+        T static I pick(I mask, I a, I b) { return p##_or_si##w(p##_andnot_si##w(mask, a), p##_and_si##w(mask, b)); } \
+        T static I rounded(I d, I c, R k)                                                                              \
+        {                                                                                                              \
+            return p##_cvttps_epi32(                                                                                   \
+                p##_add_ps(p##_add_ps(p##_mul_ps(p##_cvtepi32_ps(d), k), p##_cvtepi32_ps(c)), p##_set1_ps(0.5f)));     \
+        }                                                                                                              \
+    };
+
+JORV_SHARPEN_LANES(SharpLanes16, JORV_SHARPEN_WIDEST, __m512i, __m512, 16, _mm512, 512)
+JORV_SHARPEN_LANES(SharpLanes8, JORV_SHARPEN_WIDE, __m256i, __m256, 8, _mm256, 256)
+JORV_SHARPEN_LANES(SharpLanes4, JORV_SHARPEN_BASE, __m128i, __m128, 4, _mm, 128)
+#undef JORV_SHARPEN_LANES
+
+// The three-word (or three-row) mean of each byte, split as lo8 and hi8 split them.
+template <typename L>
+__attribute__((always_inline)) inline void meanOfThree(typename L::I a, typename L::I b, typename L::I c,
+                                                       typename L::I &lo, typename L::I &hi)
 {
-    const __m512i z = _mm512_setzero_si512(), third = _mm512_set1_epi16(short(kThirdMultiplier));
-    for (; x + 17 <= n; x += 16) {
-        const __m512i a = _mm512_loadu_si512(in + x - 1), b = _mm512_loadu_si512(in + x),
-                      c = _mm512_loadu_si512(in + x + 1);
-        const __m512i lo = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(a, z), _mm512_unpacklo_epi8(b, z)),
-                                            _mm512_unpacklo_epi8(c, z));
-        const __m512i hi = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(a, z), _mm512_unpackhi_epi8(b, z)),
-                                            _mm512_unpackhi_epi8(c, z));
-        _mm512_storeu_si512(out + x, _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(lo, third), 1),
-                                                         _mm512_srli_epi16(_mm512_mulhi_epu16(hi, third), 1)));
+    const typename L::I z = L::zero(), third = L::splat16(short(kThirdMultiplier));
+    lo = L::half16(L::mulhi(L::add16(L::add16(L::lo8(a, z), L::lo8(b, z)), L::lo8(c, z)), third));
+    hi = L::half16(L::mulhi(L::add16(L::add16(L::hi8(a, z), L::hi8(b, z)), L::hi8(c, z)), third));
+}
+
+template <typename L>
+__attribute__((always_inline)) inline int acrossThreeIn(const uint32_t *in, int n, uint32_t *out, int x)
+{
+    for (; x + L::kWords + 1 <= n; x += L::kWords) {
+        typename L::I lo, hi;
+        meanOfThree<L>(L::load(in + x - 1), L::load(in + x), L::load(in + x + 1), lo, hi);
+        L::store(out + x, L::packus(lo, hi));
     }
     return x;
 }
 
-JORV_SHARPEN_WIDEST inline __m512i sharpHalf(__m512i d, __m512i cc, __m512 kk)
+// c' = int((c - c_b) k + c + 0.5) in floats, as sharpenPixel, limited to 0..alpha.
+template <typename L>
+__attribute__((always_inline)) inline typename L::I sharpened(typename L::I c16, typename L::I b16, typename L::R k)
 {
-    const __m512 v = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(d), kk), _mm512_cvtepi32_ps(cc)),
-                                   _mm512_set1_ps(0.5f));
-    return _mm512_cvttps_epi32(v);
+    const typename L::I z = L::zero(), d16 = L::sub16(c16, b16);
+    const typename L::I lo = L::rounded(L::wide32(L::lo16(d16, d16)), L::lo16(c16, z), k);
+    const typename L::I hi = L::rounded(L::wide32(L::hi16(d16, d16)), L::hi16(c16, z), k);
+    return L::min16(L::max16(L::packs(lo, hi), z), L::alphas(c16));
 }
 
-JORV_SHARPEN_WIDEST inline __m512i sharpWidest(__m512i c16, __m512i b16, __m512 kk)
+template <typename L>
+__attribute__((always_inline)) inline int sharpenRowIn(const uint32_t *p, const uint32_t *up, const uint32_t *mid,
+                                                       const uint32_t *down, int n, bool tall, float k, uint32_t *out,
+                                                       int x)
 {
-    const __m512i z = _mm512_setzero_si512();
-    const __m512i d16 = _mm512_sub_epi16(c16, b16);
-    const __m512i lo = sharpHalf(_mm512_srai_epi32(_mm512_unpacklo_epi16(d16, d16), 16), _mm512_unpacklo_epi16(c16, z), kk);
-    const __m512i hi = sharpHalf(_mm512_srai_epi32(_mm512_unpackhi_epi16(d16, d16), 16), _mm512_unpackhi_epi16(c16, z), kk);
-    const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(c16, 0xFF), 0xFF);
-    return _mm512_min_epi16(_mm512_max_epi16(_mm512_packs_epi32(lo, hi), z), alpha);
-}
-
-JORV_SHARPEN_WIDEST int sharpenRowWidest(const uint32_t *p, const uint32_t *up, const uint32_t *mid,
-                                         const uint32_t *down, int n, bool tall, float k, uint32_t *out)
-{
-    const __m512i z = _mm512_setzero_si512(), third = _mm512_set1_epi16(short(kThirdMultiplier));
-    const __m512 kk = _mm512_set1_ps(k);
-    const __m512i alphaMask = _mm512_set1_epi32(int(0xFF000000u));
-    int x = 0;
-    for (; x + 16 <= n; x += 16) {
-        const __m512i own = _mm512_loadu_si512(p + x);
-        __m512i bl, bh;
+    const typename L::I z = L::zero(), alphaMask = L::splat32(int(0xFF000000u));
+    const typename L::R kk = L::splatF(k);
+    for (; x + L::kWords <= n; x += L::kWords) {
+        const typename L::I own = L::load(p + x);
+        typename L::I bl, bh;
         if (tall) {
-            const __m512i a = _mm512_loadu_si512(up + x), b = _mm512_loadu_si512(mid + x),
-                          c = _mm512_loadu_si512(down + x);
-            bl = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(a, z),
-                                                                                        _mm512_unpacklo_epi8(b, z)),
-                                                                       _mm512_unpacklo_epi8(c, z)),
-                                                      third),
-                                   1);
-            bh = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(a, z),
-                                                                                        _mm512_unpackhi_epi8(b, z)),
-                                                                       _mm512_unpackhi_epi8(c, z)),
-                                                      third),
-                                   1);
+            meanOfThree<L>(L::load(up + x), L::load(mid + x), L::load(down + x), bl, bh);
         } else {
-            const __m512i b = _mm512_loadu_si512(mid + x);
-            bl = _mm512_unpacklo_epi8(b, z), bh = _mm512_unpackhi_epi8(b, z);
+            const typename L::I b = L::load(mid + x);
+            bl = L::lo8(b, z), bh = L::hi8(b, z);
         }
-        const __m512i w = _mm512_packus_epi16(sharpWidest(_mm512_unpacklo_epi8(own, z), bl, kk),
-                                              sharpWidest(_mm512_unpackhi_epi8(own, z), bh, kk));
-        _mm512_storeu_si512(out + x, _mm512_or_si512(_mm512_andnot_si512(alphaMask, w), _mm512_and_si512(alphaMask, own)));
+        const typename L::I w = L::packus(sharpened<L>(L::lo8(own, z), bl, kk), sharpened<L>(L::hi8(own, z), bh, kk));
+        L::store(out + x, L::pick(alphaMask, w, own));
     }
     return x;
+}
+
+JORV_SHARPEN_WIDEST __attribute__((flatten)) int acrossThreeWidest(const uint32_t *in, int n, uint32_t *out, int x)
+{
+    return acrossThreeIn<SharpLanes16>(in, n, out, x);
+}
+
+JORV_SHARPEN_WIDE __attribute__((flatten)) int acrossThreeWide(const uint32_t *in, int n, uint32_t *out, int x)
+{
+    return acrossThreeIn<SharpLanes8>(in, n, out, x);
+}
+
+JORV_SHARPEN_WIDEST __attribute__((flatten)) int sharpenRowWidest(const uint32_t *p, const uint32_t *up,
+                                                                  const uint32_t *mid, const uint32_t *down, int n,
+                                                                  bool tall, float k, uint32_t *out)
+{
+    return sharpenRowIn<SharpLanes16>(p, up, mid, down, n, tall, k, out, 0);
+}
+
+JORV_SHARPEN_WIDE __attribute__((flatten)) int sharpenRowWide(const uint32_t *p, const uint32_t *up, const uint32_t *mid,
+                                                              const uint32_t *down, int n, bool tall, float k,
+                                                              uint32_t *out)
+{
+    return sharpenRowIn<SharpLanes8>(p, up, mid, down, n, tall, k, out, 0);
+}
+
+// Which vector form a pass's rows take, chosen on the thread that starts the
+// pass (its bands run on others).
+enum class RowForm { Baseline, Avx2, Avx512 };
+
+RowForm rowForm()
+{
+    return fast::detail::widestRows() ? RowForm::Avx512 : fast::detail::wideRows() ? RowForm::Avx2 : RowForm::Baseline;
 }
 
 // The three-wide box mean of a row of n words, as boxBlur's pass of radius 1
 // writes it (n of 1 is left as it is).
-void acrossThree(const uint32_t *in, int n, uint32_t *out)
+void acrossThree(const uint32_t *in, int n, uint32_t *out, RowForm form)
 {
     auto mean = [](uint32_t a, uint32_t b, uint32_t c) {
         uint32_t w = 0;
@@ -1033,21 +1123,10 @@ void acrossThree(const uint32_t *in, int n, uint32_t *out)
         return;
     }
     out[0] = mean(in[0], in[0], in[1]);
-    int x = fast::detail::widestRows() ? acrossThreeWidest(in, n, out, 1) : 1;
-#if defined(__SSE2__)
-    const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
-    auto load = [](const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
-    for (; x + 5 <= n; x += 4) {
-        const __m128i a = load(in + x - 1), b = load(in + x), c = load(in + x + 1);
-        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)),
-                                         _mm_unpacklo_epi8(c, z));
-        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)),
-                                         _mm_unpackhi_epi8(c, z));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
-                         _mm_packus_epi16(_mm_srli_epi16(_mm_mulhi_epu16(lo, third), 1),
-                                          _mm_srli_epi16(_mm_mulhi_epu16(hi, third), 1)));
-    }
-#endif
+    int x = form == RowForm::Avx512 ? acrossThreeWidest(in, n, out, 1)
+            : form == RowForm::Avx2   ? acrossThreeWide(in, n, out, 1)
+                                      : 1;
+    x = acrossThreeIn<SharpLanes4>(in, n, out, x);
     for (; x < n; ++x)
         out[x] = mean(in[x - 1], in[x], in[std::min(x + 1, n - 1)]);
 }
@@ -1055,7 +1134,7 @@ void acrossThree(const uint32_t *in, int n, uint32_t *out)
 // Sharpened words of a row: own words p, the three across-means of the rows
 // above, at and below (the same row where the picture is one row high).
 void sharpenRow(const uint32_t *p, const uint32_t *up, const uint32_t *mid, const uint32_t *down, int n, bool tall,
-                float k, uint32_t *out)
+                float k, uint32_t *out, RowForm form)
 {
     auto blurred = [&](int x) {
         if (!tall)
@@ -1065,43 +1144,10 @@ void sharpenRow(const uint32_t *p, const uint32_t *up, const uint32_t *mid, cons
             w |= ((((up[x] >> sh) & 255) + ((mid[x] >> sh) & 255) + ((down[x] >> sh) & 255)) / 3) << sh;
         return w;
     };
-    int x = fast::detail::widestRows() ? sharpenRowWidest(p, up, mid, down, n, tall, k, out) : 0;
-#if defined(__SSE2__)
-    const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
-    const __m128 kk = _mm_set1_ps(k), half = _mm_set1_ps(0.5f);
-    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
-    auto load = [](const uint32_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
-    auto down3 = [&](__m128i a, __m128i b, __m128i c) {
-        return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(a, b), c), third), 1);
-    };
-    // c' = int((c - c_b) k + c + 0.5) in floats, as sharpenPixel, limited to 0..alpha.
-    auto sharp = [&](__m128i c16, __m128i b16) {
-        const __m128i d16 = _mm_sub_epi16(c16, b16);
-        auto half32 = [&](__m128i d, __m128i cc) {
-            const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(d), kk), _mm_cvtepi32_ps(cc)), half);
-            return _mm_cvttps_epi32(v);
-        };
-        const __m128i lo = half32(_mm_srai_epi32(_mm_unpacklo_epi16(d16, d16), 16), _mm_unpacklo_epi16(c16, z));
-        const __m128i hi = half32(_mm_srai_epi32(_mm_unpackhi_epi16(d16, d16), 16), _mm_unpackhi_epi16(c16, z));
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, 0xFF), 0xFF);
-        return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(lo, hi), z), alpha);
-    };
-    for (; x + 4 <= n; x += 4) {
-        const __m128i own = load(p + x);
-        __m128i bl, bh;
-        if (tall) {
-            const __m128i a = load(up + x), b = load(mid + x), c = load(down + x);
-            bl = down3(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z), _mm_unpacklo_epi8(c, z));
-            bh = down3(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z), _mm_unpackhi_epi8(c, z));
-        } else {
-            const __m128i b = load(mid + x);
-            bl = _mm_unpacklo_epi8(b, z), bh = _mm_unpackhi_epi8(b, z);
-        }
-        const __m128i w = _mm_packus_epi16(sharp(_mm_unpacklo_epi8(own, z), bl), sharp(_mm_unpackhi_epi8(own, z), bh));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
-                         _mm_or_si128(_mm_andnot_si128(alphaMask, w), _mm_and_si128(alphaMask, own)));
-    }
-#endif
+    int x = form == RowForm::Avx512 ? sharpenRowWidest(p, up, mid, down, n, tall, k, out)
+            : form == RowForm::Avx2   ? sharpenRowWide(p, up, mid, down, n, tall, k, out)
+                                      : 0;
+    x = sharpenRowIn<SharpLanes4>(p, up, mid, down, n, tall, k, out, x);
     for (; x < n; ++x)
         out[x] = sharpenPixel(p[x], blurred(x), k, -1);
 }
@@ -1118,17 +1164,18 @@ void sharpen(EffectCtx &c)
     if (W <= 0 || H <= 0)
         return;
     QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    const RowForm form = rowForm();
     afx::inBands(H, [&](int y0, int y1) {
         thread_local std::vector<uint32_t> ring;
         ring.resize(size_t(W) * 3);
         uint32_t *rows[3] = {ring.data(), ring.data() + W, ring.data() + 2 * W};
-        acrossThree(rowOf(source, std::max(y0 - 1, 0)), W, rows[0]);
-        acrossThree(rowOf(source, y0), W, rows[1]);
+        acrossThree(rowOf(source, std::max(y0 - 1, 0)), W, rows[0], form);
+        acrossThree(rowOf(source, y0), W, rows[1], form);
         for (int y = y0; y < y1; ++y) {
             if (y > y0)
                 std::rotate(rows, rows + 1, rows + 3);
-            acrossThree(rowOf(source, std::min(y + 1, H - 1)), W, rows[2]);
-            sharpenRow(rowOf(source, y), rows[0], rows[1], rows[2], W, H > 1, k, rowOf(out, y));
+            acrossThree(rowOf(source, std::min(y + 1, H - 1)), W, rows[2], form);
+            sharpenRow(rowOf(source, y), rows[0], rows[1], rows[2], W, H > 1, k, rowOf(out, y), form);
         }
     });
     *c.img = out;

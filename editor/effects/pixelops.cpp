@@ -949,18 +949,63 @@ void shiftedRow(const uint32_t *bits, qsizetype stride, int W, int H, int j, con
 
 namespace {
 
-JORV_BOX_WIDEST inline __m512i shiftStep(__m512i c0, __m512i c1, __m512i k0, __m512i k1)
-{
-    return _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(c0, k0), _mm512_mullo_epi16(c1, k1)),
-                         _mm512_set1_epi16(128)),
-        8);
-}
+// The wide vectors pass only between functions inlined into the passes;
+// templates are instantiated at the end of the file, so the warning stays
+// off from here to there.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-// shiftedRow's samples of row j added byte by byte to the 16-bit sums,
-// eight words a step where both columns lie inside, in the same steps.
-JORV_BOX_WIDEST void addShiftedRowWidest(const uint32_t *bits, qsizetype stride, int W, int H, int j,
-                                         const ShiftTap &t, uint16_t *sums)
+// The vector steps of shiftedRow's samples added to 16-bit sums: eight words
+// a register with AVX-512, four with AVX2.
+struct ShiftLanes8
+{
+    static constexpr int kWords = 8;
+    using V = __m512i;
+    JORV_BOX_WIDEST static V words(const uint32_t *p)
+    {
+        return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+    }
+    JORV_BOX_WIDEST static V splat(int v) { return _mm512_set1_epi16(short(v)); }
+    JORV_BOX_WIDEST static V step(V c0, V c1, V k0, V k1)
+    {
+        return _mm512_srli_epi16(
+            _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(c0, k0), _mm512_mullo_epi16(c1, k1)),
+                             _mm512_set1_epi16(128)),
+            8);
+    }
+    JORV_BOX_WIDEST static void addTo(uint16_t *sums, V v)
+    {
+        _mm512_storeu_si512(sums, _mm512_add_epi16(_mm512_loadu_si512(sums), v));
+    }
+};
+
+struct ShiftLanes4
+{
+    static constexpr int kWords = 4;
+    using V = __m256i;
+    __attribute__((target("avx2"))) static V words(const uint32_t *p)
+    {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+    }
+    __attribute__((target("avx2"))) static V splat(int v) { return _mm256_set1_epi16(short(v)); }
+    __attribute__((target("avx2"))) static V step(V c0, V c1, V k0, V k1)
+    {
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c0, k0), _mm256_mullo_epi16(c1, k1)),
+                             _mm256_set1_epi16(128)),
+            8);
+    }
+    __attribute__((target("avx2"))) static void addTo(uint16_t *sums, V v)
+    {
+        auto *at = reinterpret_cast<__m256i *>(sums);
+        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), v));
+    }
+};
+
+// shiftedRow's samples of row j added byte by byte to the 16-bit sums, a
+// register of words a step where both columns lie inside, in the same steps.
+template <typename L>
+__attribute__((always_inline)) inline void addShiftedRowIn(const uint32_t *bits, qsizetype stride, int W, int H, int j,
+                                                           const ShiftTap &t, uint16_t *sums)
 {
     const auto addWord = [&](int i) {
         const uint32_t p = sampleShifted(bits, stride, W, H, i, j, t);
@@ -973,19 +1018,28 @@ JORV_BOX_WIDEST void addShiftedRowWidest(const uint32_t *bits, qsizetype stride,
         addWord(i);
     const uint32_t *a = bits + stride * std::clamp<qint64>(qint64(j) + t.dy, 0, H - 1) + (lo < hi ? t.dx : 0);
     const uint32_t *b = bits + stride * std::clamp<qint64>(qint64(j) + t.dy + 1, 0, H - 1) + (lo < hi ? t.dx : 0);
-    const __m512i w1 = _mm512_set1_epi16(short(t.wx)), w0 = _mm512_set1_epi16(short(256 - t.wx));
-    const __m512i v1 = _mm512_set1_epi16(short(t.wy)), v0 = _mm512_set1_epi16(short(256 - t.wy));
-#define JORV_EIGHT(p) _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)))
-    for (; i + 8 <= hi; i += 8) {
-        __m512i v = shiftStep(JORV_EIGHT(a + i), JORV_EIGHT(a + i + 1), w0, w1);
+    const typename L::V w1 = L::splat(t.wx), w0 = L::splat(256 - t.wx);
+    const typename L::V v1 = L::splat(t.wy), v0 = L::splat(256 - t.wy);
+    for (; i + L::kWords <= hi; i += L::kWords) {
+        typename L::V v = L::step(L::words(a + i), L::words(a + i + 1), w0, w1);
         if (t.wy)
-            v = shiftStep(v, shiftStep(JORV_EIGHT(b + i), JORV_EIGHT(b + i + 1), w0, w1), v0, v1);
-        auto *at = reinterpret_cast<__m512i *>(sums + 4 * i);
-        _mm512_storeu_si512(at, _mm512_add_epi16(_mm512_loadu_si512(at), v));
+            v = L::step(v, L::step(L::words(b + i), L::words(b + i + 1), w0, w1), v0, v1);
+        L::addTo(sums + 4 * i, v);
     }
-#undef JORV_EIGHT
     for (; i < W; ++i)
         addWord(i);
+}
+
+JORV_BOX_WIDEST __attribute__((flatten)) void addShiftedRowWidest(const uint32_t *bits, qsizetype stride, int W,
+                                                                  int H, int j, const ShiftTap &t, uint16_t *sums)
+{
+    addShiftedRowIn<ShiftLanes8>(bits, stride, W, H, j, t, sums);
+}
+
+__attribute__((target("avx2"), flatten)) void addShiftedRowWide(const uint32_t *bits, qsizetype stride, int W, int H,
+                                                                int j, const ShiftTap &t, uint16_t *sums)
+{
+    addShiftedRowIn<ShiftLanes4>(bits, stride, W, H, j, t, sums);
 }
 
 } // namespace
@@ -1008,7 +1062,7 @@ void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
         code = exactShortCode(uint32_t(2 * n), uint32_t(255 * 2 * n + n));
         known[n].store(code, std::memory_order_relaxed);
     }
-    const bool widest = widestBoxes();
+    const bool widest = widestBoxes(), wide = !widest && wideVectors();
     afx::inBands(H, [&](int y0, int y1) {
         thread_local std::vector<uint32_t> samples;
         thread_local std::vector<uint16_t> sums;
@@ -1021,6 +1075,10 @@ void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
                     continue;
                 if (widest) {
                     addShiftedRowWidest(bits, stride, W, H, y, taps[k], sums.data());
+                    continue;
+                }
+                if (wide) {
+                    addShiftedRowWide(bits, stride, W, H, y, taps[k], sums.data());
                     continue;
                 }
                 shiftedRow(bits, stride, W, H, y, taps[k], samples.data());
@@ -1521,55 +1579,120 @@ void boxBytesLine(const uint8_t *src, qsizetype srcStep, uint8_t *dst, qsizetype
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define JORV_PLANE_WIDEST __attribute__((target("avx512f,avx512bw,avx512vl")))
+#define JORV_PLANE_WIDE __attribute__((target("avx2")))
 
-JORV_PLANE_WIDEST inline __m512i wordsOf(const uint8_t *p)
+// The vector steps of the plane passes: a group of bytes widened to 16-bit
+// sums and the means of the sums stored back as bytes, thirty-two bytes a
+// group with AVX-512 and sixteen with AVX2. The means are bytes, so the
+// saturating packs of the AVX2 form keep them as they are.
+struct PlaneLanes32
 {
-    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
-}
+    static constexpr int kBytes = 32;
+    using Sums = __m512i;
+    using Means = __m256i;
+    JORV_PLANE_WIDEST static Sums words(const uint8_t *p)
+    {
+        return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+    }
+    JORV_PLANE_WIDEST static Sums zero() { return _mm512_setzero_si512(); }
+    JORV_PLANE_WIDEST static Sums add(Sums a, Sums b) { return _mm512_add_epi16(a, b); }
+    JORV_PLANE_WIDEST static Sums sub(Sums a, Sums b) { return _mm512_sub_epi16(a, b); }
+    JORV_PLANE_WIDEST static Sums splat(uint16_t v) { return _mm512_set1_epi16(short(v)); }
+    JORV_PLANE_WIDEST static Means means(Sums sums, Sums multiplier, __m128i shift)
+    {
+        return _mm512_cvtepi16_epi8(_mm512_srl_epi16(_mm512_mulhi_epu16(sums, multiplier), shift));
+    }
+    JORV_PLANE_WIDEST static void store(uint8_t *p, Means v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
+};
 
-JORV_PLANE_WIDEST inline __m256i planeMeans(__m512i sums, __m512i multiplier, __m128i shift)
+struct PlaneLanes16
 {
-    return _mm512_cvtepi16_epi8(_mm512_srl_epi16(_mm512_mulhi_epu16(sums, multiplier), shift));
-}
+    static constexpr int kBytes = 16;
+    using Sums = __m256i;
+    using Means = __m128i;
+    JORV_PLANE_WIDE static Sums words(const uint8_t *p)
+    {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+    }
+    JORV_PLANE_WIDE static Sums zero() { return _mm256_setzero_si256(); }
+    JORV_PLANE_WIDE static Sums add(Sums a, Sums b) { return _mm256_add_epi16(a, b); }
+    JORV_PLANE_WIDE static Sums sub(Sums a, Sums b) { return _mm256_sub_epi16(a, b); }
+    JORV_PLANE_WIDE static Sums splat(uint16_t v) { return _mm256_set1_epi16(short(v)); }
+    JORV_PLANE_WIDE static Means means(Sums sums, Sums multiplier, __m128i shift)
+    {
+        const __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(sums, multiplier), shift);
+        return _mm_packus_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+    }
+    JORV_PLANE_WIDE static void store(uint8_t *p, Means v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+};
 
-// The pass along each row of 32-byte groups: the sums of the padded row
-// read 2 r + 1 times; pad holds the row with r + 32 copies of each end.
-JORV_PLANE_WIDEST void boxBytesRowWidest(const uint8_t *pad, uint8_t *dst, int n, int r, uint16_t multiplier, int shift)
+// The pass along each row of groups: the sums of the padded row read
+// 2 r + 1 times; pad holds the row with r + 32 copies of each end.
+template <typename L>
+__attribute__((always_inline)) inline void boxBytesRowIn(const uint8_t *pad, uint8_t *dst, int n, int r,
+                                                         uint16_t multiplier, int shift)
 {
-    const __m512i m = _mm512_set1_epi16(short(multiplier));
+    const typename L::Sums m = L::splat(multiplier);
     const __m128i sh = _mm_cvtsi32_si128(shift);
-    for (int j = 0; j < n; j += 32) {
-        __m512i s = _mm512_setzero_si512();
+    for (int j = 0; j < n; j += L::kBytes) {
+        typename L::Sums s = L::zero();
         for (int k = 0; k <= 2 * r; ++k)
-            s = _mm512_add_epi16(s, wordsOf(pad + j + k));
-        const __m256i q = planeMeans(s, m, sh);
-        if (j + 32 <= n) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + j), q);
+            s = L::add(s, L::words(pad + j + k));
+        const typename L::Means q = L::means(s, m, sh);
+        if (j + L::kBytes <= n) {
+            L::store(dst + j, q);
         } else {
-            alignas(32) uint8_t last[32];
-            _mm256_store_si256(reinterpret_cast<__m256i *>(last), q);
+            alignas(32) uint8_t last[L::kBytes];
+            L::store(last, q);
             std::copy_n(last, n - j, dst + j);
         }
     }
 }
 
-// The pass down 32 columns at once, src and dst stride bytes a row.
-JORV_PLANE_WIDEST void boxBytesColumnsWidest(const uint8_t *src, uint8_t *dst, qsizetype stride, int H, int r,
-                                             uint16_t multiplier, int shift)
+// The pass down one group of columns, src and dst stride bytes a row.
+template <typename L>
+__attribute__((always_inline)) inline void boxBytesColumnsIn(const uint8_t *src, uint8_t *dst, qsizetype stride, int H,
+                                                             int r, uint16_t multiplier, int shift)
 {
-    const __m512i m = _mm512_set1_epi16(short(multiplier));
+    const typename L::Sums m = L::splat(multiplier);
     const __m128i sh = _mm_cvtsi32_si128(shift);
-    __m512i s = _mm512_setzero_si512();
+    typename L::Sums s = L::zero();
     const auto row = [&](int y) { return src + stride * std::clamp(y, 0, H - 1); };
     for (int k = -r; k <= r; ++k)
-        s = _mm512_add_epi16(s, wordsOf(row(k)));
+        s = L::add(s, L::words(row(k)));
     // Sums stay within 16 bits: they are at most 255 (2 r + 1).
     for (int y = 0; y < H; ++y) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + stride * y), planeMeans(s, m, sh));
-        s = _mm512_add_epi16(s, _mm512_sub_epi16(wordsOf(row(y + r + 1)), wordsOf(row(y - r))));
+        L::store(dst + stride * y, L::means(s, m, sh));
+        s = L::add(s, L::sub(L::words(row(y + r + 1)), L::words(row(y - r))));
     }
 }
+
+JORV_PLANE_WIDEST __attribute__((flatten)) void boxBytesRowWidest(const uint8_t *pad, uint8_t *dst, int n, int r,
+                                                                  uint16_t multiplier, int shift)
+{
+    boxBytesRowIn<PlaneLanes32>(pad, dst, n, r, multiplier, shift);
+}
+
+JORV_PLANE_WIDE __attribute__((flatten)) void boxBytesRowWide(const uint8_t *pad, uint8_t *dst, int n, int r,
+                                                              uint16_t multiplier, int shift)
+{
+    boxBytesRowIn<PlaneLanes16>(pad, dst, n, r, multiplier, shift);
+}
+
+JORV_PLANE_WIDEST __attribute__((flatten)) void boxBytesColumnsWidest(const uint8_t *src, uint8_t *dst,
+                                                                      qsizetype stride, int H, int r,
+                                                                      uint16_t multiplier, int shift)
+{
+    boxBytesColumnsIn<PlaneLanes32>(src, dst, stride, H, r, multiplier, shift);
+}
+
+JORV_PLANE_WIDE __attribute__((flatten)) void boxBytesColumnsWide(const uint8_t *src, uint8_t *dst, qsizetype stride,
+                                                                  int H, int r, uint16_t multiplier, int shift)
+{
+    boxBytesColumnsIn<PlaneLanes16>(src, dst, stride, H, r, multiplier, shift);
+}
 #undef JORV_PLANE_WIDEST
+#undef JORV_PLANE_WIDE
 
 bool havePlaneWidest()
 {
@@ -1599,8 +1722,9 @@ void gaussBlurPlane(uint8_t *plane, qsizetype stride, int W, int H, double sx, d
     const uint32_t codeX = across ? code(rx) : 2, codeY = down ? code(ry) : 2;
 #if defined(__x86_64__) && defined(__GNUC__)
     const bool widest = havePlaneWidest() && !t_narrow && fast::detail::widestRows();
+    const bool wide = !widest && !t_narrow && fast::detail::wideRows();
 #else
-    const bool widest = false;
+    const bool widest = false, wide = false;
 #endif
     for (int pass = 0; pass < 3; ++pass) {
         if (across) {
@@ -1610,14 +1734,17 @@ void gaussBlurPlane(uint8_t *plane, qsizetype stride, int W, int H, double sx, d
                     const uint8_t *in = from + stride * y;
                     uint8_t *out = to + stride * y;
 #if defined(__x86_64__) && defined(__GNUC__)
-                    if (widest && (codeX & 1)) {
+                    if ((widest || wide) && (codeX & 1)) {
                         const int edge = rx + 32;
                         t_pad.resize(size_t(W) + 2 * size_t(edge));
                         uint8_t *pad = t_pad.data();
                         std::fill_n(pad, edge, in[0]);
                         std::copy_n(in, W, pad + edge);
                         std::fill_n(pad + edge + W, edge, in[W - 1]);
-                        boxBytesRowWidest(pad + 32, out, W, rx, uint16_t(codeX >> 16), int((codeX >> 1) & 31));
+                        if (widest)
+                            boxBytesRowWidest(pad + 32, out, W, rx, uint16_t(codeX >> 16), int((codeX >> 1) & 31));
+                        else
+                            boxBytesRowWide(pad + 32, out, W, rx, uint16_t(codeX >> 16), int((codeX >> 1) & 31));
                         continue;
                     }
 #endif
@@ -1637,6 +1764,10 @@ void gaussBlurPlane(uint8_t *plane, qsizetype stride, int W, int H, double sx, d
                     for (; x + 32 <= x1; x += 32)
                         boxBytesColumnsWidest(from + x, to + x, stride, H, ry, uint16_t(codeY >> 16),
                                               int((codeY >> 1) & 31));
+                if (wide && (codeY & 1))
+                    for (; x + 16 <= x1; x += 16)
+                        boxBytesColumnsWide(from + x, to + x, stride, H, ry, uint16_t(codeY >> 16),
+                                            int((codeY >> 1) & 31));
 #endif
                 for (; x < x1; ++x)
                     boxBytesLine(from + x, stride, to + x, stride, H, ry);

@@ -844,17 +844,17 @@ void TestEffectReferenceH10::planeBlurMatches_data()
     QTest::addColumn<double>("sx");
     QTest::addColumn<double>("sy");
     QTest::addColumn<int>("bands");
-    QTest::addColumn<bool>("narrow");
+    QTest::addColumn<QString>("form");
     // 93.5 makes a box of 187, whose means have no exact 16-bit reciprocal;
     // 1e6 makes boxes wider than the picture.
     const QList<QPair<double, double>> strengths = {{2, 2}, {1.5, 0}, {0, 6}, {40, 3}, {93.5, 1}, {1e6, 1e6}};
     for (QSize size : {QSize(1, 1), QSize(63, 64), QSize(1921, 7), QSize(96, 80), QSize(7, 300)})
         for (const auto &st : strengths)
             for (int bands : {1, 5})
-                for (bool narrow : {false, true})
-                    QTest::addRow("%dx%d s %g,%g bands %d%s", size.width(), size.height(), st.first, st.second, bands,
-                                  narrow ? " narrow" : "")
-                        << size << st.first << st.second << bands << narrow;
+                for (const char *form : {"widest", "avx2", "narrow"})
+                    QTest::addRow("%dx%d s %g,%g bands %d %s", size.width(), size.height(), st.first, st.second, bands,
+                                  form)
+                        << size << st.first << st.second << bands << QString::fromLatin1(form);
 }
 
 void TestEffectReferenceH10::planeBlurMatches()
@@ -863,10 +863,14 @@ void TestEffectReferenceH10::planeBlurMatches()
     QFETCH(double, sx);
     QFETCH(double, sy);
     QFETCH(int, bands);
-    QFETCH(bool, narrow);
+    QFETCH(QString, form);
     const afx::ScopedBandCount fixed(bands);
+    // "avx2" stops at AVX2 rows, "narrow" keeps the passes to 128-bit vectors.
+    std::optional<fast::ScopedNarrowVectors> avx2;
     std::optional<vfx::ScopedNarrowVectors> narrowed;
-    if (narrow)
+    if (form == QLatin1String("avx2"))
+        avx2.emplace();
+    if (form == QLatin1String("narrow"))
         narrowed.emplace();
     // A grey picture from noise's red bytes: each channel of its blur is the plane's.
     const QImage source = noise(size.width(), size.height());
@@ -982,13 +986,13 @@ void TestEffectReferenceH10::effectsMatch()
         const vfx::ScopedNarrowVectors narrowBoxes;
         QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
     }
+    {
+        // The AVX2 rows give the same bytes where AVX-512 ones exist.
+        const fast::ScopedNarrowVectors narrowVectors;
+        QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
+    }
     if (id == QLatin1String("lensBlur") || id == QLatin1String("radialBlur")) {
-        // Their AVX2 rows give the same bytes where AVX-512 ones exist.
-        {
-            const fast::ScopedNarrowVectors narrowVectors;
-            QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
-        }
-        // And one band down the whole picture, whose rows pass through every
+        // One band down the whole picture, whose rows pass through every
         // place of the lens blur's kept rows.
         const afx::ScopedBandCount oneBand(1);
         QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
