@@ -1,14 +1,16 @@
 // Films from JORV Editor arriving in the real studio's inbox while it is on
 // air, as the editor writes them (the film as ".part", renamed when done, then
-// its sidecar), or whole, cut short, or still being written under their own
-// name. Program's recording is read back: it shows what was there before the
-// film arrived, whatever the film and wherever its scene is; the studio's
-// saved scenes show where a whole film went; one cut short is never taken.
+// its sidecar), sent by the editor itself, or whole, cut short, or still being
+// written under their own name. Program's recording is read back: it shows
+// what was there before the film arrived (nothing, in a studio without
+// scenes), whatever the film and wherever its scene is; the studio's saved
+// scenes show where a whole film went; one cut short is never taken.
 #include "common/montagesidecar.h"
 #include "studio/app/database.h"
 #include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -28,6 +30,7 @@ constexpr int kWaitMs = 60000;
 const QColor kOnAirFilm(220, 30, 30);
 const QColor kStudio(230, 210, 20);
 const QColor kArriving(20, 40, 220);
+const QColor kNothing(Qt::black);
 const QPoint kCentre(160, 90);
 
 bool near(const QColor &a, const QColor &b)
@@ -106,14 +109,18 @@ private slots:
 
 void TestStudioEditorFilms::programStaysAsItWas_data()
 {
-    QTest::addColumn<QString>("scene"); // where the "JORV Editor" scene is: program, preview, absent
-    QTest::addColumn<QString>("film");  // whole, truncated, growing
+    // Where the "JORV Editor" scene is: program, preview, absent; none: the studio has no scene at all.
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("film"); // whole, truncated, growing; sent: by the editor's --send
     QTest::addColumn<bool>("taken");
     const QStringList scenes{QStringLiteral("program"), QStringLiteral("preview"), QStringLiteral("absent")};
     for (const QString &scene : scenes)
         for (const QString &film : {QStringLiteral("whole"), QStringLiteral("truncated"), QStringLiteral("growing")})
             QTest::addRow("scene on %s, film %s", qPrintable(scene), qPrintable(film))
                 << scene << film << (film != QLatin1String("truncated"));
+    // The first scene of a new studio, a film's, waits in Preview: Program stays empty.
+    QTest::addRow("no scene, film sent by the editor") << QStringLiteral("none") << QStringLiteral("sent") << true;
+    QTest::addRow("no scene, film truncated") << QStringLiteral("none") << QStringLiteral("truncated") << false;
 }
 
 void TestStudioEditorFilms::programStaysAsItWas()
@@ -143,12 +150,15 @@ void TestStudioEditorFilms::programStaysAsItWas()
         // The first scene is on Program at the start.
         if (scene == QLatin1String("program"))
             addEditorScene();
-        db.addSource(db.addScene(QStringLiteral("Studio")), testsupport::solidLayer(kStudio));
+        if (scene != QLatin1String("none"))
+            db.addSource(db.addScene(QStringLiteral("Studio")), testsupport::solidLayer(kStudio));
         if (scene == QLatin1String("preview"))
             addEditorScene();
         db.setSetting(QStringLiteral("output/height"), 180);
     }
-    const QColor program = scene == QLatin1String("program") ? kOnAirFilm : kStudio;
+    const QColor program = scene == QLatin1String("program") ? kOnAirFilm
+        : scene == QLatin1String("none")                     ? kNothing
+                                                             : kStudio;
 
     const QString folder = home.subdir(QStringLiteral("rec"));
     QStringList args{QStringLiteral("--test-record"), QStringLiteral("program"),   QStringLiteral("--record-dir"),
@@ -165,11 +175,12 @@ void TestStudioEditorFilms::programStaysAsItWas()
     QVERIFY(studio.waitForStarted());
     const auto running = [&studio] { return studio.state() == QProcess::Running; };
     const auto log = [&home] { return testsupport::studioEventLog(home); };
-    // On air, and the recording holds some of it before the film comes.
+    // On air, and the recording holds some of it before the film comes (black is small).
+    const qint64 before = scene == QLatin1String("none") ? 20000 : 200000;
     QVERIFY(waitFor(
         [&] {
             const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
-            return !running() || (!files.isEmpty() && files.first().size() > 200000);
+            return !running() || (!files.isEmpty() && files.first().size() > before);
         },
         kWaitMs));
     QVERIFY(running());
@@ -177,7 +188,18 @@ void TestStudioEditorFilms::programStaysAsItWas()
     const QString name = QStringLiteral("montage.mp4");
     const QString inboxFilm = QDir(inbox).filePath(name);
     const QByteArray sidecar = sidecarOf(name, 4, QDateTime::currentDateTime());
-    if (film == QLatin1String("whole")) {
+    if (film == QLatin1String("sent")) {
+        const QString project = home.filePath(QStringLiteral("montage.jorvedit"));
+        QVERIFY(writeFile(project, testsupport::filmProject(arriving, QSize(320, 180), 100, false).writeDocument()));
+        QProcess editor;
+        editor.setProcessEnvironment(env);
+        const testsupport::ProgramRun sent = testsupport::runToEnd(
+            editor, QStringLiteral(JORV_BIN_DIR "/JorvEditor"),
+            {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("editor")), project, QStringLiteral("--send"),
+             QFileInfo(name).completeBaseName()},
+            testsupport::boundUnderLoad(120000));
+        QVERIFY2(sent.code == 0, qPrintable(sent.out + sent.err));
+    } else if (film == QLatin1String("whole")) {
         // As the editor writes it.
         QVERIFY(writeFile(inboxFilm + QStringLiteral(".part"), bytes));
         QVERIFY(QFile::rename(inboxFilm + QStringLiteral(".part"), inboxFilm));

@@ -240,7 +240,10 @@ void ContentArea::addDroppedFiles(const QList<QUrl> &urls)
         ++added;
     }
     if (added > 0) {
-        m_host.reloadScenes(sceneId);
+        if (madeScene.isEmpty())
+            m_host.reloadScenes(sceneId);
+        else
+            m_host.receiveScene(sceneId);
         m_host.refreshScenePanels(-1);
     }
     if (!refused.isEmpty())

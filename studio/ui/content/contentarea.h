@@ -45,6 +45,8 @@ public:
         std::function<void()> syncEngineScenes;
         std::function<void()> requestSave;
         std::function<void(qint64 sceneId)> reloadScenes;
+        // A scene made without being asked for (the one dropped files need) goes to Preview, not on air.
+        std::function<void(qint64 sceneId)> receiveScene;
         std::function<void(int sourceRow)> refreshScenePanels;
         std::function<QWidget *()> sourcesWindow; // the busy notice stands over it
         // The sources window turned to a page of its list.

@@ -104,7 +104,7 @@ void EditorLinkArea::acceptMontage(const QString &title, const QString &file)
         source.fontPct = 8;
         db.setSetting(QStringLiteral("editor/source"), db.addSource(target, source));
     }
-    m_host.reloadScenes(target);
+    m_host.receiveScene(target);
     m_host.refreshScenePanels();
     const QString text = onAir
         ? tr("Montage \"%1\" arrived from JORV Editor: the JORV Editor scene is on air, so it waits in Preview in "

@@ -29,13 +29,14 @@ public:
         QWidget *window = nullptr;
     };
     // What it needs of the scene state, the recordings and the shell: the
-    // scenes, reloading them and the scene panels, whether a scene is on air
+    // scenes, reloading them with a film's scene received into Preview (never
+    // put on air by itself) and the scene panels, whether a scene is on air
     // (on Program, in a take to it, or shown there), the montage recording,
     // the status line and the notice when the editor is missing.
     struct Host
     {
         std::function<const QList<Scene> &()> scenes;
-        std::function<void(qint64 keepId)> reloadScenes;
+        std::function<void(qint64 sceneId)> receiveScene;
         std::function<void()> refreshScenePanels;
         std::function<bool(qint64 sceneId)> sceneOnAir;
         std::function<bool()> montageRecording;

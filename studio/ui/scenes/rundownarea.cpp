@@ -516,7 +516,7 @@ QMenu *RundownArea::specialScenesMenu()
             const qint64 id = m_services.database->addScene(tr("Video call"));
             if (id <= 0)
                 return;
-            m_host.reloadScenes(id);
+            m_host.receiveScene(id);
         }
         m_host.addSourcePreset(QStringLiteral("videocall"));
     });

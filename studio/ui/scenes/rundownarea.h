@@ -61,6 +61,8 @@ public:
         std::function<bool(qint64 sceneId)> sceneRecording;
         std::function<void(qint64 sceneId, const QImage &picture)> showCameraPicture;
         std::function<void(qint64 keepId)> reloadScenes;
+        // A scene made without being asked for (the one a guest needs) goes to Preview, not on air.
+        std::function<void(qint64 sceneId)> receiveScene;
         std::function<bool(const QString &title, const QString &question)> confirmDelete;
         std::function<void(bool ask)> deleteScenes;
         // The current row changed, or the rows were dragged into a new order.

@@ -181,7 +181,9 @@ void SceneStateArea::reloadScenes(qint64 keepId)
 void SceneStateArea::syncEngineScenes()
 {
     const Scene *preview = selectedScene();
-    if (!programScene() && preview)
+    // With nothing on air the operator's Preview goes on air too; a scene
+    // that came by itself changes nothing on air.
+    if (!programScene() && preview && preview->id != m_receivedSceneId)
         m_programSceneId = preview->id;
     const Scene *program = programScene();
     m_host.noteProgramScene(m_programSceneId);
@@ -502,6 +504,12 @@ qint64 SceneStateArea::addScene(const QString &name)
     if (id > 0)
         reloadScenes(id);
     return id;
+}
+
+void SceneStateArea::receiveScene(qint64 sceneId)
+{
+    m_receivedSceneId = sceneId;
+    reloadScenes(sceneId);
 }
 
 void SceneStateArea::addSourceToSelected(const Source &source)

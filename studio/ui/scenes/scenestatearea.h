@@ -115,6 +115,10 @@ public:
     void reloadScenes(qint64 keepId = 0);
     // A new empty scene at the end of the rundown, then selected; its id (0: none made).
     qint64 addScene(const QString &name);
+    // A scene that came without the operator's word (a film from the editor,
+    // the scene made for a guest or for dropped files), reloaded into Preview:
+    // it waits there for a take, even while nothing is on air.
+    void receiveScene(qint64 sceneId);
     // A layer at the top of the selected scene, then the scenes reloaded; nothing without one.
     void addSourceToSelected(const Source &source);
     // A changed layer stored as it is, then the scenes reloaded.
@@ -178,6 +182,7 @@ private:
     QStringList m_inputLog;
     QHash<QString, qint64> m_errorLoggedAt;
     qint64 m_programSceneId = 0;
+    qint64 m_receivedSceneId = 0; // came by itself: never put on Program by the empty-Program rule
     qint64 m_secondSceneId = 0;
     std::array<qint64, 2> m_videoSceneIds{0, 0};
     bool m_transitionRunning = false;

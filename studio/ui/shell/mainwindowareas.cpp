@@ -296,6 +296,7 @@ void MainWindow::buildAreas()
     content.syncEngineScenes = [this] { m_sceneState->syncEngineScenes(); };
     content.requestSave = [this] { m_settingsArea->requestSave(); };
     content.reloadScenes = [this](qint64 sceneId) { m_sceneState->reloadScenes(sceneId); };
+    content.receiveScene = [this](qint64 sceneId) { m_sceneState->receiveScene(sceneId); };
     content.refreshScenePanels = [this](int sourceRow) { m_sceneEdits->refreshScenePanels(sourceRow); };
     content.sourcesWindow = [this]() -> QWidget * { return m_sourcesWindow; };
     content.showSourcesPage = [this](int page) { m_sourcesWindow->showPage(page); };

@@ -13,7 +13,7 @@ EditorLinkArea *MainWindow::makeEditorLinkArea()
 {
     EditorLinkArea::Host host;
     host.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
-    host.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
+    host.receiveScene = [this](qint64 sceneId) { m_sceneState->receiveScene(sceneId); };
     host.refreshScenePanels = [this] { m_sceneEdits->refreshScenePanels(-1); };
     host.sceneOnAir = [this](qint64 sceneId) {
         if (sceneId == m_sceneState->programSceneId())

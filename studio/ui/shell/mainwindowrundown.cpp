@@ -49,6 +49,7 @@ RundownArea *MainWindow::makeRundownArea()
         m_cameras->showCameraPicture(sceneId, picture);
     };
     rundown.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
+    rundown.receiveScene = [this](qint64 sceneId) { m_sceneState->receiveScene(sceneId); };
     rundown.confirmDelete = [this](const QString &title, const QString &question) {
         return SceneEditsArea::confirmDelete(this, title, question);
     };

@@ -59,6 +59,7 @@ struct Fixture
         host.syncEngineScenes = [this] { calls << QStringLiteral("sync"); };
         host.requestSave = [this] { calls << QStringLiteral("save"); };
         host.reloadScenes = [this](qint64) { calls << QStringLiteral("reload"); };
+        host.receiveScene = [this](qint64) { calls << QStringLiteral("receive"); };
         host.refreshScenePanels = [this](int) { calls << QStringLiteral("panels"); };
         host.showStatus = [this](const QString &text, int) { calls << text; };
         host.showSourcesPage = [this](int page) { calls << QStringLiteral("page %1").arg(page); };

@@ -41,7 +41,7 @@ struct Stub
         scenes = db.loadScenes();
         EditorLinkArea::Host host;
         host.scenes = [this]() -> const QList<Scene> & { return scenes; };
-        host.reloadScenes = [this](qint64 keepId) {
+        host.receiveScene = [this](qint64 keepId) {
             scenes = db.loadScenes();
             reloaded << keepId;
         };

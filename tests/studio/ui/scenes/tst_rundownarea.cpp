@@ -65,6 +65,7 @@ struct Stub
         host.sceneRecording = [this](qint64 id) { return recording.contains(id); };
         host.showCameraPicture = [this](qint64 id, const QImage &) { calls << QStringLiteral("camera %1").arg(id); };
         host.reloadScenes = [this](qint64 keepId) { calls << QStringLiteral("reload %1").arg(keepId); };
+        host.receiveScene = [this](qint64 sceneId) { calls << QStringLiteral("receive %1").arg(sceneId); };
         host.confirmDelete = [](const QString &, const QString &) { return false; };
         host.deleteScenes = [this](bool ask) { calls << QStringLiteral("delete %1").arg(ask); };
         host.previewChanged = [] {};
@@ -394,7 +395,7 @@ void TestRundownArea::specialMenuMakesAVideoCallScene()
     const QList<Scene> stored = s.db.loadScenes();
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0].name, QStringLiteral("Video call"));
-    QCOMPARE(s.calls, (QStringList{QStringLiteral("reload %1").arg(stored[0].id), QStringLiteral("preset videocall")}));
+    QCOMPARE(s.calls, (QStringList{QStringLiteral("receive %1").arg(stored[0].id), QStringLiteral("preset videocall")}));
 
     // A weather board in the rundown opens its settings instead of a new scene.
     addSettingsLayers(s.scenes);

@@ -240,6 +240,9 @@ void TestMainWindowDrops::dropOnAStudioWithoutAScene()
     QCOMPARE(scenes.first().sources.size(), 1);
     QCOMPARE(scenes.first().sources.first().kind, kind);
     QCOMPARE(w.sceneState()->scenes().size(), 1);
+    // The scene made for the drop waits in Preview: nothing goes on air by itself.
+    QCOMPARE(w.sceneState()->selectedScene()->name, name);
+    QCOMPARE(w.sceneState()->programSceneId(), 0);
     QCOMPARE(said, QStringLiteral("The studio had no scene: the scene %1 was made for what was dropped.").arg(name));
 }
 
