@@ -128,6 +128,20 @@ function(jorv_add_test name)
   _jorv_test_properties(${name} ${A_TIMEOUT} "${A_SERIAL}" "${A_LOCK}" "${A_PROCESSORS}" "${A_COST}")
 endfunction()
 
+# Runs test `name` again with the vector forms capped at AVX2 and at the
+# baseline (JORV_VECTORS), as name_avx2 and name_sse: a test that checks
+# pictures against plain references or fixed digests then checks every form
+# the processor has.
+function(jorv_add_test_vector_forms name)
+  get_property(timeout GLOBAL PROPERTY JORV_TEST_TIMEOUT_${name})
+  get_property(run_with GLOBAL PROPERTY JORV_TEST_RUN_WITH_${name})
+  foreach(form avx2 sse)
+    add_test(NAME ${name}_${form} COMMAND ${run_with} $<TARGET_FILE:${name}>)
+    _jorv_test_properties(${name}_${form} ${timeout} "" "" "" "")
+    set_property(TEST ${name}_${form} APPEND PROPERTY ENVIRONMENT "JORV_VECTORS=${form}")
+  endforeach()
+endfunction()
+
 function(jorv_add_test_part name part)
   cmake_parse_arguments(A "SERIAL" "TIMEOUT;LOCK;PROCESSORS;COST" "RUN" ${ARGN})
   if(NOT A_RUN)

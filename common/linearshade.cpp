@@ -1,6 +1,7 @@
 #include "common/linearshade.h"
 
 #include "common/bytemul.h"
+#include "common/vectorforms.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -129,7 +130,7 @@ bool LinearShade::setUp(const QPainter &painter, const QBrush &brush, const QTra
         m_off = -m_gdx * linear->start().x() - m_gdy * linear->start().y();
     }
 
-    m_wide = __builtin_cpu_supports("avx2");
+    m_wide = vectorforms::avx2();
     m_table = tableOf(*gradient, opacity);
     restart();
     return true;

@@ -2,6 +2,7 @@
 
 #include "common/bytemul.h"
 #include "common/linearshade.h"
+#include "common/vectorforms.h"
 
 #include <QHash>
 #include <QImage>
@@ -488,8 +489,7 @@ __attribute__((target("avx2"))) long blendOverWide(quint32 *line, long count, qu
 
 bool wideBlend()
 {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
+    return vectorforms::avx2();
 }
 
 inline __m128i colourLanes(quint32 colour)

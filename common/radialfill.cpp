@@ -1,4 +1,5 @@
 #include "common/radialfill.h"
+#include "common/vectorforms.h"
 
 #include <QRgba64>
 
@@ -253,8 +254,7 @@ inline __m128i nextEntries(Steps &s, const Lanes &k, __m128i *keep)
 
 bool hasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return vectorforms::avx2();
 }
 
 } // namespace

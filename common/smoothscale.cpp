@@ -1,6 +1,7 @@
 #include "common/smoothscale.h"
 
 #include "common/bands.h"
+#include "common/vectorforms.h"
 
 #include <immintrin.h>
 
@@ -464,7 +465,7 @@ struct Kernels
 
 const Kernels &kernels()
 {
-    static const Kernels k = __builtin_cpu_supports("avx2")
+    static const Kernels k = vectorforms::avx2()
         ? Kernels{columnsFromPixelsWide, rowsFromSumsWide, rowsFromPixelsWide,
                   columnsFromSumsWide,   rowsMix8Wide,     columnsMix8Wide}
         : Kernels{columnsFromPixelsPlain, rowsFromSumsPlain, rowsFromPixelsPlain,

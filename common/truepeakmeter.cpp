@@ -1,4 +1,5 @@
 #include "common/truepeakmeter.h"
+#include "common/vectorforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,7 +148,7 @@ thread_local int t_mostLanes = 16;
 
 float finePoints(const float *h, const float *window)
 {
-    static const int widest = __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 4;
+    static const int widest = vectorforms::avx512() ? 16 : vectorforms::avx2() ? 8 : 4;
     const int lanes = std::min(widest, t_mostLanes);
     return lanes == 16 ? finePointsWidest(h, window)
         : lanes == 8   ? finePointsWide(h, window)

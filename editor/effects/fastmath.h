@@ -9,6 +9,7 @@
 // there.
 
 #include "editor/effects/gradewide.h"
+#include "common/vectorforms.h"
 
 #include <cstdint>
 #include <cstring>
@@ -100,7 +101,7 @@ GRADE_WIDE inline I8 nearByteEdge(F8 c, float slack)
 // Whether the processor runs powNear.
 inline bool powNearAvailable()
 {
-    static const bool ok = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool ok = vectorforms::avx2() && __builtin_cpu_supports("fma");
     return ok;
 }
 

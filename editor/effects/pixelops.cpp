@@ -1,5 +1,6 @@
 #include "editor/effects/pixelops.h"
 
+#include "common/vectorforms.h"
 #include "editor/effects/colourops.h"
 
 #include <QColorSpace>
@@ -203,8 +204,7 @@ void boxRow(uint32_t *line, int n, int r, const BoxDivider &div, std::vector<uin
 // has them; integer arithmetic, so the bytes are those of the 128-bit forms.
 bool haveAvx2()
 {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    return vectorforms::avx2();
 }
 
 // One pass over four rows at once: sixteen 16-bit sums, one register.
@@ -845,8 +845,7 @@ void sampleRowFixed(const uint32_t *bits, qsizetype stride, int W, int H, const 
 {
     int i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (wide && avx2)
+    if (wide && vectorforms::avx2())
         i = sampleRowWide(bits, stride, W, H, xs, ys, n, out, clamp);
 #endif
     for (; i < n; ++i)

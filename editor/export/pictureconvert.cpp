@@ -1,4 +1,5 @@
 #include "editor/export/pictureconvert.h"
+#include "common/vectorforms.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -111,7 +112,7 @@ __attribute__((target("avx2"))) void avx2Pair(const uint8_t *a, const uint8_t *b
 
 void convertRows(const uint8_t *src, ptrdiff_t srcStride, int w, int h, uint8_t *const dst[3], const int dstStride[3])
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = vectorforms::avx2();
     for (int y = 0; y < h; y += 2) {
         const uint8_t *a = src + ptrdiff_t(y) * srcStride;
         const uint8_t *b = a + srcStride;

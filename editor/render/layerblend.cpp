@@ -1,6 +1,7 @@
 #include "editor/render/layerblend.h"
 
 #include "common/bands.h"
+#include "common/vectorforms.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -21,8 +22,7 @@ namespace {
 bool wide()
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return vectorforms::avx2();
 #else
     return false;
 #endif

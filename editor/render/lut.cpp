@@ -1,5 +1,6 @@
 #include "editor/render/lut.h"
 
+#include "common/vectorforms.h"
 #include "editor/render/lookrows.h"
 #include "editor/render/looks.h"
 
@@ -340,8 +341,7 @@ inline QRgb packedPixel(__m128i v)
 
 bool hasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return vectorforms::avx2();
 }
 
 // Both pixels of a pair have the colour of the last pair's second pixel (alpha
@@ -510,8 +510,7 @@ __attribute__((target("avx2"))) void cellRowAvx2(const QRgb *in, QRgb *out, int 
 
 bool hasAvx512()
 {
-    static const bool has = __builtin_cpu_supports("avx512f");
-    return has;
+    return vectorforms::avx512();
 }
 
 // The cells of a lattice of n points per axis (see cellFloats), and green's

@@ -1,6 +1,7 @@
 #include "studio/engine/layerbands.h"
 
 #include "common/bands.h"
+#include "common/vectorforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -396,8 +397,7 @@ int lowestShown(const std::vector<Plan> &plans, int y, int width, std::vector<st
 // is what the plan makes.
 bool hasAvx2()
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return vectorforms::avx2();
 }
 
 // A placement edge near a half pixel, where the rasteriser's fixed point

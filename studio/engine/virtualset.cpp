@@ -2,6 +2,7 @@
 
 #include "common/bands.h"
 #include "common/picturemark.h"
+#include "common/vectorforms.h"
 #include "studio/engine/virtualsetrows.h"
 
 #include <QCoreApplication>
@@ -820,8 +821,7 @@ JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
 
 bool wideRows()
 {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
+    return vectorforms::avx2();
 }
 #else
 int patternRowWide(const PatternRow &, QRgb *, int)

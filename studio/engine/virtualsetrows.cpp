@@ -1,4 +1,5 @@
 #include "studio/engine/virtualsetrows.h"
+#include "common/vectorforms.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -438,8 +439,7 @@ JORV_WIDE void gatheredWide(const QRgb *in, int width, const int *from, const in
 
 bool wide()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return vectorforms::avx2();
 }
 #else
 void mixWide(const QRgb *, const QRgb *, uint, QRgb *, int)

@@ -7,6 +7,7 @@
 #include "common/radialfill.h"
 #include "common/linearshade.h"
 #include "common/onepassfill.h"
+#include "common/vectorforms.h"
 #include "studio/engine/gfx/easing.h"
 #include "studio/graphics/introitem.h"
 #include "studio/graphics/introstyles.h"
@@ -1592,7 +1593,7 @@ __attribute__((target("avx2"))) int blendSpanEight(quint32 *d, const quint32 *s,
 // The colours s on the pixels d at a span's coverage as the engine's gradient blend puts them.
 void blendSpan(quint32 *d, const quint32 *s, int n, quint32 coverage, bool replace)
 {
-    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool wide = vectorforms::avx2();
     const int done = wide ? blendSpanEight(d, s, n, coverage, replace) : 0;
     for (int i = done; i < n; ++i)
         d[i] = editor::blendColour(s[i], d[i], coverage, replace);
@@ -1772,8 +1773,7 @@ public:
         };
         limit(fx, fdx, m_width);
         limit(fy, fdy, m_height);
-        static const bool wide = __builtin_cpu_supports("avx2");
-        if (wide) {
+        if (vectorforms::avx2()) {
             const int blocks = coarseEight(b, inside, fx, fy, fdx, fdy);
             b += 8 * blocks;
             fx += 8 * blocks * fdx;

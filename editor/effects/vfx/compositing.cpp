@@ -2,6 +2,7 @@
 #include "editor/effects/vfx/vfxtools.h"
 
 #include "common/bands.h"
+#include "common/vectorforms.h"
 #include "editor/effects/afx.h"
 #include "editor/effects/vfx/bandpainter.h"
 #include "editor/graphics/motion/motiongraphics.h"
@@ -127,7 +128,7 @@ void composite3d(Ctx &ctx)
         const __m128 airLanes = _mm_set_ps(0.f, air[0], air[1], air[2]);
         uchar *bits = work.bits();
         const qsizetype stride = work.bytesPerLine();
-        const bool wide = __builtin_cpu_supports("avx2");
+        const bool wide = vectorforms::avx2();
         inBands(H, [&](int y0, int y1) {
             const __m128i zero = _mm_setzero_si128();
             for (int y = y0; y < y1; ++y) {

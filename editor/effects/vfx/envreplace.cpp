@@ -2,6 +2,7 @@
 #include "editor/effects/vfx/mattes.h"
 #include "editor/effects/vfx/vfxtools.h"
 
+#include "common/vectorforms.h"
 #include "editor/effects/afx.h"
 
 #include <immintrin.h>
@@ -190,8 +191,7 @@ SKY_WIDE bool skyWeights8(const uint32_t *words, const uint32_t *soft, const Sky
 
 bool haveAvx2ForSky()
 {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    return vectorforms::avx2();
 }
 
 struct NewSky

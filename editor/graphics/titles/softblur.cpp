@@ -2,6 +2,7 @@
 
 #include "common/bands.h"
 #include "common/picturebuffers.h"
+#include "common/vectorforms.h"
 
 #include <immintrin.h>
 
@@ -93,8 +94,7 @@ inline QRgb average(Sum sum, int count, const Divider &d)
 // with the very arithmetic of the one-pixel forms above.
 bool wide()
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return vectorforms::avx2();
 }
 
 __attribute__((target("avx2"))) inline __m256i lanesOfTwo(uint64_t twoPixels)
