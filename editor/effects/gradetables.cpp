@@ -191,6 +191,78 @@ TABLE_WIDEST inline void tetrahedralFour(uint32_t *px, const float *d, const Lev
     _mm_storeu_si128(reinterpret_cast<__m128i *>(px), bytes);
 }
 
+#define TABLE_WIDE __attribute__((target("avx2")))
+
+// tetrahedralFour with AVX2: the pixels two a register, each 128-bit lane
+// one pixel, the same float steps lane for lane.
+TABLE_WIDE inline void tetrahedralFourWide(uint32_t *px, const float *d, const Levels &k, std::ptrdiff_t sg,
+                                           std::ptrdiff_t sb, float strength)
+{
+    alignas(16) float fr[4], fg[4], fb[4];
+    int base[4];
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t p = px[i];
+        const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        base[i] = k.offset[2][b] + k.offset[1][g] + k.offset[0][r];
+        fr[i] = k.fraction[0][r];
+        fg[i] = k.fraction[1][g];
+        fb[i] = k.fraction[2][b];
+    }
+    const __m128 r = _mm_load_ps(fr), g = _mm_load_ps(fg), b = _mm_load_ps(fb);
+    const __m128 hi = _mm_max_ps(_mm_max_ps(r, g), b), lo = _mm_min_ps(_mm_min_ps(r, g), b);
+    const __m128 mid = _mm_max_ps(_mm_min_ps(r, g), _mm_min_ps(_mm_max_ps(r, g), b));
+    const __m128i redTop = _mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(r, g), _mm_cmpge_ps(r, b)));
+    const __m128i greenTop = _mm_andnot_si128(redTop, _mm_castps_si128(_mm_cmpge_ps(g, b)));
+    const __m128i redLow = _mm_castps_si128(_mm_and_ps(_mm_cmple_ps(r, g), _mm_cmple_ps(r, b)));
+    const __m128i greenLow = _mm_andnot_si128(redLow, _mm_castps_si128(_mm_cmple_ps(g, b)));
+    const __m128i stepR = _mm_set1_epi32(4), stepG = _mm_set1_epi32(int(sg)), stepB = _mm_set1_epi32(int(sb));
+    const __m128i top = _mm_blendv_epi8(_mm_blendv_epi8(stepB, stepG, greenTop), stepR, redTop);
+    const __m128i low = _mm_blendv_epi8(_mm_blendv_epi8(stepB, stepG, greenLow), stepR, redLow);
+    const __m128i last = _mm_sub_epi32(_mm_set1_epi32(int(4 + sg + sb)), low);
+    alignas(16) int first[4], second[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(first), top);
+    _mm_store_si128(reinterpret_cast<__m128i *>(second), last);
+    const __m128 one = _mm_set1_ps(1.f);
+    const __m256 w0 = _mm256_castps128_ps256(_mm_sub_ps(one, hi)), w1 = _mm256_castps128_ps256(_mm_sub_ps(hi, mid)),
+                 w2 = _mm256_castps128_ps256(_mm_sub_ps(mid, lo)), w3 = _mm256_castps128_ps256(lo);
+    const __m256 s = _mm256_set1_ps(strength), zero = _mm256_setzero_ps();
+    for (int h = 0; h < 2; ++h) {
+        const int i = 2 * h;
+        // Pixel i's value in the low lane, pixel i + 1's in the high.
+        const __m256i pick = _mm256_setr_epi32(i, i, i, i, i + 1, i + 1, i + 1, i + 1);
+        const auto corners = [&](int a, int b2) TABLE_WIDE {
+            return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(d + a)), _mm_loadu_ps(d + b2), 1);
+        };
+        __m256 t = _mm256_mul_ps(_mm256_permutevar8x32_ps(w0, pick), corners(base[i], base[i + 1]));
+        t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permutevar8x32_ps(w1, pick),
+                                           corners(base[i] + first[i], base[i + 1] + first[i + 1])));
+        t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permutevar8x32_ps(w2, pick),
+                                           corners(base[i] + second[i], base[i + 1] + second[i + 1])));
+        t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permutevar8x32_ps(w3, pick),
+                                           corners(base[i] + int(4 + sg + sb), base[i + 1] + int(4 + sg + sb))));
+        // The incoming levels as (b, g, r, 0), level * 0.003921569 as unpremultiply gives them.
+        const __m256i words = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(px + i)));
+        const __m256 o =
+            _mm256_blend_ps(zero, _mm256_mul_ps(_mm256_cvtepi32_ps(words), _mm256_set1_ps(0.003921569f)), 0x77);
+        const __m256 mixed = _mm256_add_ps(o, _mm256_mul_ps(_mm256_sub_ps(t, o), s));
+        const __m256 unit = _mm256_min_ps(_mm256_max_ps(mixed, zero), _mm256_set1_ps(1.f));
+        const __m256i v =
+            _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(unit, _mm256_set1_ps(255.f)), _mm256_set1_ps(0.5f)));
+        const __m128i halves = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        const __m128i bytes = _mm_or_si128(_mm_packus_epi16(halves, halves), _mm_set1_epi32(int(0xFF000000u)));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(px + i), bytes);
+    }
+}
+
+TABLE_WIDE int tetrahedralRunWide(uint32_t *px, int n, const float *d, const Levels &k, std::ptrdiff_t sg,
+                                  std::ptrdiff_t sb, float strength)
+{
+    int i = 0;
+    for (; i + 4 <= n && (px[i] & px[i + 1] & px[i + 2] & px[i + 3]) >> 24 == 255; i += 4)
+        tetrahedralFourWide(px + i, d, k, sg, sb, strength);
+    return i;
+}
+
 // tetrahedralFour over the run of opaque fours that starts at px, at most n
 // pixels; returns the pixels done.
 TABLE_WIDEST int tetrahedralRun(uint32_t *px, int n, const float *d, const Levels &k, std::ptrdiff_t sg,
@@ -313,6 +385,7 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
     const __m128 s = _mm_set1_ps(strength);
     const bool apart = entries->channelsApart;
     const bool four = !apart && tetrahedral && vfx::fast::detail::widestRows();
+    const bool fourWide = !apart && tetrahedral && !four && vfx::fast::detail::wideRows();
     const int w = image.width();
     const qsizetype stride = image.bytesPerLine();
     inBands(image.height(), [&](int y0, int y1) {
@@ -325,8 +398,9 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
                     if (x >= w)
                         break;
                 }
-                if (four) {
-                    const int done = tetrahedralRun(row + x, w - x, d, levels, sg, sb, strength);
+                if (four || fourWide) {
+                    const int done = four ? tetrahedralRun(row + x, w - x, d, levels, sg, sb, strength)
+                                          : tetrahedralRunWide(row + x, w - x, d, levels, sg, sb, strength);
                     x += done;
                     if (x >= w)
                         break;

@@ -389,6 +389,17 @@ private slots:
             applyTable(got, table, strength, tetrahedral, gain, shaper);
             QCOMPARE(got, expected);
         }
+        // The AVX2 and the baseline forms give the same bytes.
+        {
+            const vfx::fast::ScopedNarrowVectors narrow;
+            QImage got = source.copy();
+            applyTable(got, table, strength, tetrahedral, gain, shaper);
+            QCOMPARE(got, expected);
+        }
+        const vfx::fast::ScopedPlainVectors plain;
+        QImage got = source.copy();
+        applyTable(got, table, strength, tetrahedral, gain, shaper);
+        QCOMPARE(got, expected);
     }
 
     // Every opaque colour through the tetrahedra four pixels at a time: greys
@@ -411,8 +422,13 @@ private slots:
         QImage expected = source.copy();
         gradereference::applyTable(expected, *table, 0.7f, true, 1.f, false);
         QVERIFY(expected != source);
+        QImage narrowed = source.copy();
         applyTable(source, table, 0.7f, true, 1.f, false);
         QVERIFY(source == expected);
+        // And in the AVX2 form.
+        const vfx::fast::ScopedNarrowVectors narrow;
+        applyTable(narrowed, table, 0.7f, true, 1.f, false);
+        QVERIFY(narrowed == expected);
     }
 
     void curvePerChannelLookEqualsOnePixelAtATime_data()
