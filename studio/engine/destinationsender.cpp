@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSslSocket>
 #include <QUrl>
@@ -14,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -48,24 +50,15 @@ void addTlsChecks(const QString &address, AVDictionary **options)
     }
 }
 
-using IoOpen = int (*)(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **);
-std::atomic<IoOpen> g_defaultIoOpen{nullptr};
-
-// Muxers that open their own outputs (HLS playlists and segments over HTTPS)
-// get the certificate check on every connection they make.
-int verifiedIoOpen(AVFormatContext *s, AVIOContext **pb, const char *url, int flags, AVDictionary **options)
+bool isPlaylistName(const QString &url)
 {
-    const IoOpen open = g_defaultIoOpen.load();
-    const QString address = QString::fromUtf8(url);
-    if (!startsWith(address, "https://") && !startsWith(address, "tls://"))
-        return open(s, pb, url, flags, options);
-    AVDictionary *local = nullptr;
-    AVDictionary **dict = options ? options : &local;
-    addTlsChecks(QStringLiteral("https://"), dict);
-    const int err = open(s, pb, url, flags, dict);
-    av_dict_free(&local);
-    return err;
+    const QString path = isFileAddress(url) ? url : url.section(QLatin1Char('?'), 0, 0);
+    return path.endsWith(QLatin1String(".m3u8"), Qt::CaseInsensitive)
+           || path.endsWith(QLatin1String(".m3u8.tmp"), Qt::CaseInsensitive);
 }
+
+// The most of an existing playlist that is read back to carry it on.
+constexpr qint64 kPlaylistReadLimit = 1 << 20;
 
 // FFmpeg's RTSP muxer makes its TLS connection without options, so it cannot
 // be told to check the certificate. The server is checked here first against
@@ -164,6 +157,67 @@ int DestinationSender::interruptCheck(void *opaque)
     return 0;
 }
 
+// Muxers that open their own outputs (HLS playlists and segments over HTTPS)
+// get the certificate check on every connection they make. An HLS playlist is
+// written into memory and goes out, continued as a live list must be, when the
+// muxer closes it; segments go out as they are.
+int DestinationSender::ioOpen(AVFormatContext *s, AVIOContext **pb, const char *url, int flags,
+                              AVDictionary **options)
+{
+    auto *sender = static_cast<DestinationSender *>(s->opaque);
+    const QString address = QString::fromUtf8(url);
+    AVDictionary *local = nullptr;
+    AVDictionary **dict = options ? options : &local;
+    if (startsWith(address, "https://") || startsWith(address, "tls://"))
+        addTlsChecks(QStringLiteral("https://"), dict);
+    int err = sender->m_ioOpen(s, pb, url, flags, dict);
+    av_dict_free(&local);
+    if (err < 0 || !(flags & AVIO_FLAG_WRITE) || !isPlaylistName(address))
+        return err;
+    AVIOContext *buffer = nullptr;
+    err = avio_open_dyn_buf(&buffer);
+    if (err < 0) {
+        sender->m_ioClose(s, *pb);
+        *pb = nullptr;
+        return err;
+    }
+    sender->m_playlistWrites.push_back({buffer, *pb});
+    *pb = buffer;
+    return 0;
+}
+
+int DestinationSender::ioClose(AVFormatContext *s, AVIOContext *pb)
+{
+    auto *sender = static_cast<DestinationSender *>(s->opaque);
+    auto &writes = sender->m_playlistWrites;
+    const auto it = std::find_if(writes.begin(), writes.end(), [pb](const PlaylistWrite &w) { return w.buffer == pb; });
+    if (it == writes.end())
+        return sender->m_ioClose(s, pb);
+    AVIOContext *output = it->output;
+    writes.erase(it);
+    uint8_t *data = nullptr;
+    const int size = avio_close_dyn_buf(pb, &data);
+    const QByteArray text = sender->m_playlist.continued(QByteArray(reinterpret_cast<const char *>(data), size));
+    av_free(data);
+    avio_write(output, reinterpret_cast<const unsigned char *>(text.constData()), int(text.size()));
+    avio_flush(output);
+    const int writeError = output->error;
+    const int err = sender->m_ioClose(s, output);
+    return writeError < 0 ? writeError : err;
+}
+
+// A playlist the muxer left open (it failed on the way) is let go with the muxer.
+void DestinationSender::dropPlaylistWrites()
+{
+    for (PlaylistWrite &w : m_playlistWrites) {
+        uint8_t *data = nullptr;
+        avio_close_dyn_buf(w.buffer, &data);
+        av_free(data);
+        avio_closep(&w.output);
+    }
+    m_playlistWrites.clear();
+}
+
 bool DestinationSender::open(QString *why)
 {
     const QString address = destinationAddress(m_destination);
@@ -190,9 +244,12 @@ bool DestinationSender::open(QString *why)
     const int formatFlags = muxer->oformat->flags;
     m_inbandHeaders = !(formatFlags & AVFMT_GLOBALHEADER);
     const bool ownIo = formatFlags & AVFMT_NOFILE; // the muxer opens its own outputs
-    if (ownIo && muxer->io_open) {
-        g_defaultIoOpen = muxer->io_open;
-        muxer->io_open = &verifiedIoOpen;
+    if (ownIo && muxer->io_open && muxer->io_close2) {
+        m_ioOpen = muxer->io_open;
+        m_ioClose = muxer->io_close2;
+        muxer->opaque = this; // inner muxers (the segments') are given it too
+        muxer->io_open = &DestinationSender::ioOpen;
+        muxer->io_close2 = &DestinationSender::ioClose;
     }
 
     m_videoStream = avformat_new_stream(muxer, nullptr);
@@ -285,9 +342,15 @@ bool DestinationSender::writeHeader(QString *why)
         // sequence counts from the clock's seconds, which only grow from run to
         // run, so no segment name comes again, and a discontinuity opens each run.
         if (m_isFile) {
+            QFile existing(address);
+            const bool carriedOn = existing.open(QIODevice::ReadOnly);
+            // What the list published so far, its tags and numbers, is where
+            // this run's versions go on from.
+            if (carriedOn)
+                m_playlist.carryOn(existing.read(kPlaylistReadLimit));
             av_dict_set(&options, "hls_flags",
-                        QFileInfo::exists(address) ? "delete_segments+independent_segments+append_list"
-                                                   : "delete_segments+independent_segments",
+                        carriedOn ? "delete_segments+independent_segments+append_list"
+                                  : "delete_segments+independent_segments",
                         0);
         } else {
             av_dict_set(&options, "hls_flags", "delete_segments+independent_segments+discont_start", 0);
@@ -351,6 +414,7 @@ void DestinationSender::run()
         m_headerWritten = false;
     }
     m_muxer.reset();
+    dropPlaylistWrites();
     m_videoStream = m_soundStream = nullptr;
     {
         std::lock_guard lock(m_mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/avholders.h"
+#include "studio/engine/hlsplaylist.h"
 #include "studio/engine/packetsink.h"
 #include "studio/engine/streamencoder.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // One destination of an encoder run (a stream server, a listening socket or a
 // file) on a thread of its own: it opens the destination with an FFmpeg
@@ -84,6 +86,9 @@ private:
     void holdSound(const AVPacket &packet, AVRational timeBase);
     bool enqueue(const AVPacket &packet, Stream stream, AVRational timeBase);
     static int interruptCheck(void *sender);
+    static int ioOpen(AVFormatContext *s, AVIOContext **pb, const char *url, int flags, AVDictionary **options);
+    static int ioClose(AVFormatContext *s, AVIOContext *pb);
+    void dropPlaylistWrites();
 
     const int m_index;
     const EncoderSettings::Destination m_destination;
@@ -120,4 +125,15 @@ private:
     bool m_inbandHeaders = false;
     bool m_isFile = false;
     bool m_flushFragments = false; // a fragmented file, written through after each fragment
+    // The muxer's own ways to open and close its outputs, which ours wrap.
+    int (*m_ioOpen)(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **) = nullptr;
+    int (*m_ioClose)(AVFormatContext *, AVIOContext *) = nullptr;
+    // HLS playlist versions being written into memory, each with its real output.
+    struct PlaylistWrite
+    {
+        AVIOContext *buffer = nullptr;
+        AVIOContext *output = nullptr;
+    };
+    std::vector<PlaylistWrite> m_playlistWrites;
+    HlsPlaylist m_playlist;
 };

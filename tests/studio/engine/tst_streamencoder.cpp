@@ -6,6 +6,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/frameconvert.h"
+#include "tests/support/hlsversions.h"
 #include "tests/support/loadbound.h"
 #include "tests/support/tempdatadir.h"
 
@@ -641,76 +642,14 @@ private slots:
         watching = false;
         watcher.join();
 
-        struct Version
-        {
-            qint64 sequence = -1;
-            QStringList segments;
-            QList<bool> discontinuous;
-            bool ended = false;
-        };
-        QList<Version> read;
-        for (const QByteArray &text : std::as_const(versions)) {
-            const QList<QByteArray> lines = text.trimmed().split('\n');
-            QCOMPARE(lines.first(), QByteArray("#EXTM3U"));
-            Version v;
-            bool discontinuity = false;
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                const QByteArray &line = lines.at(i);
-                QVERIFY2(!v.ended, text.constData()); // nothing after the end tag
-                if (line.startsWith("#EXT-X-MEDIA-SEQUENCE:"))
-                    v.sequence = line.mid(22).toLongLong();
-                else if (line == "#EXT-X-DISCONTINUITY")
-                    discontinuity = true;
-                else if (line == "#EXT-X-ENDLIST")
-                    v.ended = true;
-                else if (!line.startsWith('#') && !line.isEmpty()) {
-                    v.segments << QString::fromUtf8(line);
-                    v.discontinuous << std::exchange(discontinuity, false);
-                }
-            }
-            QVERIFY2(v.sequence >= 0, text.constData());
-            read.append(v);
-        }
         QVERIFY2(runOfVersion.count(1) >= 3 && runOfVersion.count(2) >= 2,
                  qPrintable(QStringLiteral("%1 versions").arg(versions.size())));
-
-        // A segment keeps its name and its number in every version, and a
-        // name once gone never comes back.
-        QHash<QString, qint64> numberOf;
-        QSet<QString> gone;
-        QString joined;
-        for (qsizetype k = 0; k < read.size(); ++k) {
-            const Version &v = read.at(k);
-            if (k > 0) {
-                const Version &before = read.at(k - 1);
-                QVERIFY2(v.sequence >= before.sequence, versions.at(k).constData());
-                for (const QString &name : before.segments)
-                    if (!v.segments.contains(name))
-                        gone.insert(name);
-            }
-            for (qsizetype i = 0; i < v.segments.size(); ++i) {
-                const QString &name = v.segments.at(i);
-                QVERIFY2(!gone.contains(name), qPrintable(name));
-                const auto it = numberOf.constFind(name);
-                if (it == numberOf.constEnd()) {
-                    numberOf.insert(name, v.sequence + i);
-                    // The first segment of the second run follows a discontinuity.
-                    if (runOfVersion.at(k) == 2 && joined.isEmpty()) {
-                        joined = name;
-                        QVERIFY2(v.discontinuous.at(i), versions.at(k).constData());
-                    }
-                } else {
-                    QCOMPARE(v.sequence + i, *it);
-                }
-            }
-            // Only a run's end closes the list; the next run opens it again.
-            QVERIFY(!v.ended || k + 1 == read.size() || runOfVersion.at(k + 1) == 2);
-        }
-        QVERIFY(!joined.isEmpty());
-        QVERIFY(read.last().ended);
+        const testsupport::HlsRunsRead runs = testsupport::readHlsRuns(versions, runOfVersion);
+        QVERIFY2(runs.fault.isEmpty(), qPrintable(runs.fault));
+        QVERIFY(runs.read.last().ended);
 
         // The last list holds both runs; ffmpeg decodes it from end to end.
-        const qsizetype join = read.last().segments.indexOf(joined);
+        const qsizetype join = runs.read.last().segments.indexOf(runs.joined);
         QVERIFY2(join > 0, versions.last().constData());
         QProcess ffmpeg;
         ffmpeg.start("ffmpeg", {"-v", "error", "-i", playlist, "-map", "0:v", "-f", "framecrc", "-"});
@@ -718,7 +657,7 @@ private slots:
         QCOMPARE(ffmpeg.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(ffmpeg.readAllStandardError()).trimmed(), QString());
         const qsizetype frames = ffmpeg.readAllStandardOutput().count("\n0, ");
-        QVERIFY2(frames >= read.last().segments.size() * 30, qPrintable(QString::number(frames)));
+        QVERIFY2(frames >= runs.read.last().segments.size() * 30, qPrintable(QString::number(frames)));
     }
 
     void timingLog()
