@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -23,11 +24,15 @@ struct StudioWindow
     Database db;
     StudioContext context;
     std::unique_ptr<MainWindow> window;
-    StudioWindow()
+    // fill: what the database holds before the window reads it (scenes, layers).
+    explicit StudioWindow(const std::function<void(Database &)> &fill = {})
     {
         context.setClock(std::make_shared<ManualClock>());
-        if (db.open(dir.path(), nullptr))
-            window = std::make_unique<MainWindow>(&db, &context);
+        if (!db.open(dir.path(), nullptr))
+            return;
+        if (fill)
+            fill(db);
+        window = std::make_unique<MainWindow>(&db, &context);
     }
     // The texts cut in a part of the window; the transition slots' keys
     // name their styles whole too.

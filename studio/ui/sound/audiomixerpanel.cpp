@@ -26,6 +26,8 @@ const QColor kAmber(0xf5, 0xa6, 0x23);
 const QColor kGreen(0x14, 0xc8, 0x5a);
 const QColor kInk(0x0d, 0x0d, 0x0f);
 const QString kPlain = QStringLiteral("QToolButton { padding: 0; }");
+constexpr int kKeyHeight = 20;
+constexpr int kShortKeyHeight = 16;
 
 QString litStyle(const QColor &background)
 {
@@ -39,7 +41,7 @@ QToolButton *stripButton(const QString &text, const QString &toolTip, bool check
     auto *b = new QToolButton;
     b->setText(text);
     b->setToolTip(toolTip);
-    b->setFixedHeight(20);
+    b->setFixedHeight(kKeyHeight);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setCheckable(checkable);
     if (checkable)
@@ -212,7 +214,7 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
     if (headphones) {
         m_headphonesButton = new QToolButton;
         m_headphonesButton->setObjectName(QStringLiteral("headphones"));
-        m_headphonesButton->setFixedHeight(20);
+        m_headphonesButton->setFixedHeight(kKeyHeight);
         m_headphonesButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_headphonesButton->setPopupMode(QToolButton::InstantPopup);
         m_headphonesButton->setMenu(headphonesMenu);
@@ -290,9 +292,14 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
         if (fx)
             column << fx << eq;
         auto *buttons = new QVBoxLayout;
-        buttons->setSpacing(2);
+        buttons->setSpacing(1);
         for (QToolButton *b : column) {
             b->setFixedWidth(32);
+            // On a short panel the keys give way first, so that both rows of strips
+            // stand whole before the second has to be scrolled to.
+            b->setMinimumHeight(kShortKeyHeight);
+            b->setMaximumHeight(kKeyHeight);
+            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
             buttons->addWidget(b);
         }
         buttons->addStretch();

@@ -1,20 +1,26 @@
 // The studio's main window made as narrow as a user can make it, under a
 // window manager (openbox on a private 1280x800 screen), in each language,
-// at its least height, a middle one and the screen's: it stops at its least
-// width, and there every key, label and monitor line of the window shows its
-// whole text on every page, neither cut at its end nor squeezed in height or
-// cut at its foot.
+// at its least height, a middle one and the screen's, its audio mixer
+// holding strips in both its rows: it stops at its least width, and there
+// every key, label and monitor line of the window shows its whole text on
+// every page, neither cut at its end nor squeezed in height or cut at its
+// foot; at the screen's height both rows of strips stand whole in view.
 #include "common/look.h"
+#include "studio/model/scene.h"
 #include "studio/ui/shell/mainwindow.h"
+#include "studio/ui/sound/audiomixerpanel.h"
+#include "studio/ui/sound/consolemeter.h"
 #include "tests/support/shownwidgets.h"
 #include "tests/support/studiowindow.h"
 #include "tests/support/windowmanager.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QScreen>
 #include <QTest>
 
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -33,6 +39,34 @@ std::optional<QSize> managedSize(const QWidget *window, QSize size)
     return std::nullopt;
 }
 
+// A scene whose layers carry sound: the mixer has a strip for each, beside
+// the headphones', in two rows.
+void soundScene(Database &db)
+{
+    const qint64 scene = db.addScene(QStringLiteral("Interview"));
+    // Files that are not there: their strips stand all the same, saying so in their tips.
+    const std::tuple<SourceKind, const char *, QString> layers[] = {
+        {SourceKind::SceneMicrophone, "Presenter", QStringLiteral("silence")},
+        {SourceKind::SoundFile, "Opening music", db.folder() + QStringLiteral("/opening.wav")},
+        {SourceKind::VideoFile, "Report", db.folder() + QStringLiteral("/report.mp4")}};
+    for (const auto &[kind, name, path] : layers) {
+        Source layer;
+        layer.kind = int(kind);
+        layer.name = QString::fromLatin1(name);
+        layer.path = path;
+        db.addSource(scene, layer);
+    }
+}
+
+// The screen as the manager shows it, for a person to look at, where
+// JORV_WINDOW_PICTURES names a folder.
+void keepPicture(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("JORV_WINDOW_PICTURES");
+    if (!folder.isEmpty())
+        w->screen()->grabWindow(0).save(QStringLiteral("%1/studio-%2.png").arg(folder, name));
+}
+
 } // namespace
 
 class TestMainWindowSmallest : public QObject
@@ -48,17 +82,20 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("height");
+        // Whether the mixer shows both its rows of strips whole, none to be scrolled to.
+        QTest::addColumn<bool>("stripsInView");
         for (const char *code : {"en", "ru", "hy"})
             for (const int height : {MainWindow::kMinimumSize.height(), 700, 770})
-                QTest::addRow("%s %d", code, height) << QString::fromLatin1(code) << height;
+                QTest::addRow("%s %d", code, height) << QString::fromLatin1(code) << height << (height >= 770);
     }
     void smallestWindowReadsWhole()
     {
         QFETCH(QString, language);
         QFETCH(int, height);
+        QFETCH(bool, stripsInView);
         const QSize smallest(MainWindow::kMinimumSize.width(), height);
         testsupport::StudioLanguage installed(language);
-        testsupport::StudioWindow studio;
+        testsupport::StudioWindow studio(soundScene);
         QVERIFY(studio.window);
         studio.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(studio.window.get()));
@@ -69,6 +106,20 @@ private slots:
             QVERIFY(managedSize(studio.window.get(), smallest));
         // The splitters take their places once the window has settled.
         QTest::qWait(1500);
+        const auto *mixer = studio.window->findChild<AudioMixerPanel *>();
+        QVERIFY(mixer && mixer->isVisible());
+        QCOMPARE(mixer->rowKeys(0).size() + mixer->rowKeys(1).size(), 4);
+        QVERIFY(!mixer->rowKeys(1).isEmpty());
+        if (stripsInView)
+            for (const QWidget *strip : mixer->findChildren<QWidget *>(QStringLiteral("strip"))) {
+                const StripName *name = strip->findChild<StripName *>();
+                QVERIFY2(strip->visibleRegion() == QRegion(strip->rect()),
+                         qPrintable(QStringLiteral("%1: %2 of its %3 high shown")
+                                        .arg(name ? name->text() : QString())
+                                        .arg(strip->visibleRegion().boundingRect().height())
+                                        .arg(strip->height())));
+            }
+        keepPicture(studio.window.get(), QStringLiteral("%1-%2").arg(language).arg(height));
         QStringList cut;
         testsupport::forEachPage(studio.window.get(), [&cut, &studio](QWidget *part) {
             for (const testsupport::CutText &t : studio.cutTextsOf(part) + testsupport::cutInHeight(part))
