@@ -132,20 +132,25 @@ TABLE_WIDEST inline __m512 corners(const float *d, const int at[4])
     return _mm512_insertf32x8(lo, hi, 1);
 }
 
-// Four opaque pixels through the cube's tetrahedra, each 128-bit lane one
-// pixel as gradecube::tetrahedral computes it. The weights are the
+// Four opaque pixels' places in the cube and tetrahedra. The weights are the
 // differences of the sorted fractions, which each tetrahedron's formula
 // spells out; at a tie the corner told apart gets the weight 0, so either
 // corner gives the same sum.
-TABLE_WIDEST inline void tetrahedralFour(uint32_t *px, const float *d, const Levels &k, std::ptrdiff_t sg,
-                                         std::ptrdiff_t sb, float strength)
+struct Tetrahedra
+{
+    alignas(16) int at[4][4]; // [corner][pixel]: float offsets of the four corners
+    __m128 w[4];              // [corner]: each pixel's weight in its lane
+};
+
+__attribute__((target("sse4.1"), always_inline)) inline void tetrahedra(const uint32_t *px, const Levels &k,
+                                                                       std::ptrdiff_t sg, std::ptrdiff_t sb,
+                                                                       Tetrahedra &t)
 {
     alignas(16) float fr[4], fg[4], fb[4];
-    int base[4];
     for (int i = 0; i < 4; ++i) {
         const uint32_t p = px[i];
         const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-        base[i] = k.offset[2][b] + k.offset[1][g] + k.offset[0][r];
+        t.at[0][i] = k.offset[2][b] + k.offset[1][g] + k.offset[0][r];
         fr[i] = k.fraction[0][r];
         fg[i] = k.fraction[1][g];
         fb[i] = k.fraction[2][b];
@@ -162,24 +167,25 @@ TABLE_WIDEST inline void tetrahedralFour(uint32_t *px, const float *d, const Lev
     const __m128i stepR = _mm_set1_epi32(4), stepG = _mm_set1_epi32(int(sg)), stepB = _mm_set1_epi32(int(sb));
     const __m128i top = _mm_blendv_epi8(_mm_blendv_epi8(stepB, stepG, greenTop), stepR, redTop);
     const __m128i low = _mm_blendv_epi8(_mm_blendv_epi8(stepB, stepG, greenLow), stepR, redLow);
-    const __m128i last = _mm_sub_epi32(_mm_set1_epi32(int(4 + sg + sb)), low);
-    alignas(16) int first[4], second[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(first), top);
-    _mm_store_si128(reinterpret_cast<__m128i *>(second), last);
-    int at0[4], at1[4], at2[4], at3[4];
-    for (int i = 0; i < 4; ++i) {
-        at0[i] = base[i];
-        at1[i] = base[i] + first[i];
-        at2[i] = base[i] + second[i];
-        at3[i] = base[i] + int(4 + sg + sb);
-    }
+    const __m128i base = _mm_load_si128(reinterpret_cast<const __m128i *>(t.at[0]));
+    const __m128i whole = _mm_set1_epi32(int(4 + sg + sb));
+    _mm_store_si128(reinterpret_cast<__m128i *>(t.at[1]), _mm_add_epi32(base, top));
+    _mm_store_si128(reinterpret_cast<__m128i *>(t.at[2]), _mm_add_epi32(base, _mm_sub_epi32(whole, low)));
+    _mm_store_si128(reinterpret_cast<__m128i *>(t.at[3]), _mm_add_epi32(base, whole));
     const __m128 one = _mm_set1_ps(1.f);
-    const __m512 w0 = perPixel(_mm_sub_ps(one, hi)), w1 = perPixel(_mm_sub_ps(hi, mid)),
-                 w2 = perPixel(_mm_sub_ps(mid, lo)), w3 = perPixel(lo);
-    __m512 t = _mm512_mul_ps(w0, corners(d, at0));
-    t = _mm512_add_ps(t, _mm512_mul_ps(w1, corners(d, at1)));
-    t = _mm512_add_ps(t, _mm512_mul_ps(w2, corners(d, at2)));
-    t = _mm512_add_ps(t, _mm512_mul_ps(w3, corners(d, at3)));
+    t.w[0] = _mm_sub_ps(one, hi), t.w[1] = _mm_sub_ps(hi, mid), t.w[2] = _mm_sub_ps(mid, lo), t.w[3] = lo;
+}
+
+// Four opaque pixels through the cube's tetrahedra, each 128-bit lane one
+// pixel as gradecube::tetrahedral computes it.
+TABLE_WIDEST inline void tetrahedralFour(uint32_t *px, const float *d, const Levels &k, std::ptrdiff_t sg,
+                                         std::ptrdiff_t sb, float strength)
+{
+    Tetrahedra q;
+    tetrahedra(px, k, sg, sb, q);
+    __m512 t = _mm512_mul_ps(perPixel(q.w[0]), corners(d, q.at[0]));
+    for (int c = 1; c < 4; ++c)
+        t = _mm512_add_ps(t, _mm512_mul_ps(perPixel(q.w[c]), corners(d, q.at[c])));
     // The incoming levels as (b, g, r, 0), level * 0.003921569 as unpremultiply gives them.
     const __m512i words = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i *>(px)));
     const __m512 o = _mm512_maskz_mul_ps(0x7777, _mm512_maskz_cvtepi32_ps(0xFFFF, words), _mm512_set1_ps(0.003921569f));
@@ -198,49 +204,19 @@ TABLE_WIDEST inline void tetrahedralFour(uint32_t *px, const float *d, const Lev
 TABLE_WIDE inline void tetrahedralFourWide(uint32_t *px, const float *d, const Levels &k, std::ptrdiff_t sg,
                                            std::ptrdiff_t sb, float strength)
 {
-    alignas(16) float fr[4], fg[4], fb[4];
-    int base[4];
-    for (int i = 0; i < 4; ++i) {
-        const uint32_t p = px[i];
-        const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-        base[i] = k.offset[2][b] + k.offset[1][g] + k.offset[0][r];
-        fr[i] = k.fraction[0][r];
-        fg[i] = k.fraction[1][g];
-        fb[i] = k.fraction[2][b];
-    }
-    const __m128 r = _mm_load_ps(fr), g = _mm_load_ps(fg), b = _mm_load_ps(fb);
-    const __m128 hi = _mm_max_ps(_mm_max_ps(r, g), b), lo = _mm_min_ps(_mm_min_ps(r, g), b);
-    const __m128 mid = _mm_max_ps(_mm_min_ps(r, g), _mm_min_ps(_mm_max_ps(r, g), b));
-    const __m128i redTop = _mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(r, g), _mm_cmpge_ps(r, b)));
-    const __m128i greenTop = _mm_andnot_si128(redTop, _mm_castps_si128(_mm_cmpge_ps(g, b)));
-    const __m128i redLow = _mm_castps_si128(_mm_and_ps(_mm_cmple_ps(r, g), _mm_cmple_ps(r, b)));
-    const __m128i greenLow = _mm_andnot_si128(redLow, _mm_castps_si128(_mm_cmple_ps(g, b)));
-    const __m128i stepR = _mm_set1_epi32(4), stepG = _mm_set1_epi32(int(sg)), stepB = _mm_set1_epi32(int(sb));
-    const __m128i top = _mm_blendv_epi8(_mm_blendv_epi8(stepB, stepG, greenTop), stepR, redTop);
-    const __m128i low = _mm_blendv_epi8(_mm_blendv_epi8(stepB, stepG, greenLow), stepR, redLow);
-    const __m128i last = _mm_sub_epi32(_mm_set1_epi32(int(4 + sg + sb)), low);
-    alignas(16) int first[4], second[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(first), top);
-    _mm_store_si128(reinterpret_cast<__m128i *>(second), last);
-    const __m128 one = _mm_set1_ps(1.f);
-    const __m256 w0 = _mm256_castps128_ps256(_mm_sub_ps(one, hi)), w1 = _mm256_castps128_ps256(_mm_sub_ps(hi, mid)),
-                 w2 = _mm256_castps128_ps256(_mm_sub_ps(mid, lo)), w3 = _mm256_castps128_ps256(lo);
+    Tetrahedra q;
+    tetrahedra(px, k, sg, sb, q);
     const __m256 s = _mm256_set1_ps(strength), zero = _mm256_setzero_ps();
-    for (int h = 0; h < 2; ++h) {
-        const int i = 2 * h;
+    for (int i = 0; i < 4; i += 2) {
         // Pixel i's value in the low lane, pixel i + 1's in the high.
         const __m256i pick = _mm256_setr_epi32(i, i, i, i, i + 1, i + 1, i + 1, i + 1);
-        const auto corners = [&](int a, int b2) TABLE_WIDE {
-            return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(d + a)), _mm_loadu_ps(d + b2), 1);
-        };
-        __m256 t = _mm256_mul_ps(_mm256_permutevar8x32_ps(w0, pick), corners(base[i], base[i + 1]));
-        t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permutevar8x32_ps(w1, pick),
-                                           corners(base[i] + first[i], base[i + 1] + first[i + 1])));
-        t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permutevar8x32_ps(w2, pick),
-                                           corners(base[i] + second[i], base[i + 1] + second[i + 1])));
-        t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permutevar8x32_ps(w3, pick),
-                                           corners(base[i] + int(4 + sg + sb), base[i + 1] + int(4 + sg + sb))));
-        // The incoming levels as (b, g, r, 0), level * 0.003921569 as unpremultiply gives them.
+        __m256 t = zero;
+        for (int c = 0; c < 4; ++c) {
+            const __m256 w = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(q.w[c]), pick);
+            const __m256 e = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(d + q.at[c][i])),
+                                                  _mm_loadu_ps(d + q.at[c][i + 1]), 1);
+            t = c == 0 ? _mm256_mul_ps(w, e) : _mm256_add_ps(t, _mm256_mul_ps(w, e));
+        }
         const __m256i words = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(px + i)));
         const __m256 o =
             _mm256_blend_ps(zero, _mm256_mul_ps(_mm256_cvtepi32_ps(words), _mm256_set1_ps(0.003921569f)), 0x77);
