@@ -29,7 +29,7 @@ private slots:
 namespace {
 
 constexpr int kFps = 30;
-constexpr int kRunSeconds = 20; // long enough for a discontinuity to leave a list of six 2 s segments
+constexpr int kRunSeconds = 24; // long enough for a discontinuity to leave a list of six 2 s segments
 
 // One playlist address as a player meets it.
 struct Watched
