@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include <utility>
+
 namespace editor::vfx::fast {
 
 namespace {
@@ -186,6 +188,51 @@ JORV_BYTE_PERMUTES int opaqueRunPermuted(const uint32_t *in, uint32_t *row, int 
     return x;
 }
 
+#define JORV_BYTE_SHUFFLES __attribute__((target("avx2")))
+
+// Each byte's entry of a 256-byte table with AVX2: the sixteen-byte part its
+// low half picks in every sixteenth of the table, then the sixteenth its
+// high half names, picked bit by bit.
+JORV_BYTE_SHUFFLES inline __m256i shuffledLookUp(const uint8_t *t, __m256i v)
+{
+    const __m256i low = _mm256_and_si256(v, _mm256_set1_epi8(15));
+    __m256i part[16];
+    for (int k = 0; k < 16; ++k)
+        part[k] = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + 16 * k))), low);
+    // Bit b of each byte moved to its top bit, where the blend reads it.
+    for (int b = 4, n = 16; b < 8; ++b, n /= 2) {
+        const __m256i pick = _mm256_slli_epi16(v, 7 - b);
+        for (int k = 0; k < n / 2; ++k)
+            part[k] = _mm256_blendv_epi8(part[2 * k], part[2 * k + 1], pick);
+    }
+    return part[0];
+}
+
+// Eight opaque words at a time from in to row through three 256-byte
+// tables, up to the first group with any other alpha; the words done.
+JORV_BYTE_SHUFFLES int opaqueRunShuffled(const uint32_t *in, uint32_t *row, int n, const uint8_t *tr,
+                                         const uint8_t *tg, const uint8_t *tb)
+{
+    const bool one = tr == tg && tg == tb;
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    // Byte lanes of each word: blue, green, red, alpha.
+    const __m256i greenBytes = _mm256_set1_epi32(0x0000FF00), redBytes = _mm256_set1_epi32(0x00FF0000);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(p, alpha), alpha)) != -1)
+            break;
+        __m256i q = shuffledLookUp(tb, p);
+        if (!one) {
+            q = _mm256_blendv_epi8(q, shuffledLookUp(tg, p), greenBytes);
+            q = _mm256_blendv_epi8(q, shuffledLookUp(tr, p), redBytes);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x), _mm256_or_si256(q, alpha));
+    }
+    return x;
+}
+
 using OpaqueRun = int (*)(const uint32_t *, uint32_t *, int, const uint8_t *, const uint8_t *, const uint8_t *);
 
 // A row's opaque groups of `group` words through the tables' opaque rows by
@@ -213,13 +260,22 @@ bool bytePermutes()
     return vbmi;
 }
 
+// The opaque run this thread's passes take, and the words of its groups.
+std::pair<OpaqueRun, int> opaqueRun()
+{
+    if (bytePermutes() && detail::widestRows())
+        return {opaqueRunPermuted, 16};
+    if (detail::wideRows())
+        return {opaqueRunShuffled, 8};
+    return {opaqueRunPlain, 4};
+}
+
 } // namespace
 
 int opaqueChannelRun(const uint32_t *in, uint32_t *row, int n, const uint8_t *red, const uint8_t *green,
                      const uint8_t *blue)
 {
-    return bytePermutes() && detail::widestRows() ? opaqueRunPermuted(in, row, n, red, green, blue)
-                                                   : opaqueRunPlain(in, row, n, red, green, blue);
+    return opaqueRun().first(in, row, n, red, green, blue);
 }
 
 void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue)
@@ -229,9 +285,7 @@ void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelT
         return;
     const uint8_t *tr = red.data(), *tg = green.data(), *tb = blue.data();
     const int w = picture.width();
-    const bool permuted = bytePermutes() && detail::widestRows();
-    const OpaqueRun run = permuted ? opaqueRunPermuted : opaqueRunPlain;
-    const int group = permuted ? 16 : 4;
+    const auto [run, group] = opaqueRun();
     afx::inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             tableRow(passage.from(y), passage.to(y), w, tr, tg, tb, run, group);

@@ -57,98 +57,118 @@ struct KeyTerms {
     float ub, ur, L, lo, span, spill;
 };
 
-// The matte and spill-free colour of sixteen words, lane by lane as the
-// four-word form finds them.
-JORV_WIDEST inline fast::U16 keyedWidest(fast::U16 p, const KeyTerms &k, fast::F16 &m)
-{
-    using namespace fast;
-    const F16 a = toFloat(I16(p >> 24)) / 255.f;
-    F16 r, g, b;
-    unpackAll(p, r, g, b);
-    const F16 Y = fast::luma(r, g, b), Cb = (b - Y) / 1.8556f, Cr = (r - Y) / 1.5748f;
-    const F16 along = Cb * k.ub + Cr * k.ur;
-    const F16 t = fast::clamp01((along / k.L - k.lo) / k.span);
-    m = (1.f - t * t * (3.f - 2.f * t)) * a;
-    const F16 d = vmax(along, F16{}) * k.spill;
-    const F16 Cb2 = Cb - d * k.ub, Cr2 = Cr - d * k.ur;
-    const F16 b2 = Cb2 * 1.8556f + Y, r2 = Cr2 * 1.5748f + Y;
-    const F16 g2 = (Y - 0.2126f * r2 - 0.0722f * b2) / 0.7152f;
-    return packPremultiplied(r2, g2, b2, a);
-}
+// The lane helpers below take and give their vectors by reference, so
+// that the eight- and sixteen-lane ones, built inlined into the rows of
+// their widths, never pass a wide vector through a call.
 
-JORV_WIDEST inline fast::U16 matteWordWidest(fast::F16 m)
+// The matte m and spill-free colour of a group of words p (four, eight or
+// sixteen), every lane the same steps.
+template <typename U, typename V>
+__attribute__((always_inline)) inline void keyedLanes(U &p, const KeyTerms &k, V &m)
 {
-    const fast::U16 v = fast::U16(fast::toInt(m * 255.f + 0.5f));
-    return 0xFF000000u | (v << 16) | (v << 8) | v;
-}
-
-JORV_WIDEST inline fast::U16 withMatteWidest(fast::U16 p, fast::F16 m)
-{
-    fast::F16 r, g, b;
+    using I = typename fast::LaneTypes<U>::I;
+    const V a = fast::toFloat(I(p >> 24)) / 255.f;
+    V r, g, b;
     fast::unpackAll(p, r, g, b);
-    return fast::packPremultiplied(r, g, b, m);
+    const V Y = fast::luma(r, g, b), Cb = (b - Y) / 1.8556f, Cr = (r - Y) / 1.5748f;
+    const V along = Cb * k.ub + Cr * k.ur;
+    const V t = fast::clamp01((along / k.L - k.lo) / k.span);
+    m = (1.f - t * t * (3.f - 2.f * t)) * a;
+    const V d = fast::vmax(along, V{}) * k.spill;
+    const V Cb2 = Cb - d * k.ub, Cr2 = Cr - d * k.ur;
+    const V b2 = Cb2 * 1.8556f + Y, r2 = Cr2 * 1.5748f + Y;
+    const V g2 = (Y - 0.2126f * r2 - 0.0722f * b2) / 0.7152f;
+    p = fast::packPremultiplied(r2, g2, b2, a);
 }
 
-// The choke's change of a matte value from the blurred matte's byte.
-JORV_WIDEST inline fast::F16 chokedWidest(fast::F16 m, const uint8_t *soft, bool shrink)
+template <typename V, typename I>
+__attribute__((always_inline)) inline void matteBytes(const V &m, I &v)
 {
-    using namespace fast;
-    const F16 u = toFloat(I16(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(soft))))) / 255.f;
-    const F16 k = fast::clamp01(shrink ? (u - 0.5f) * 2.f : u * 2.f);
-    const F16 s = k * k * (3.f - 2.f * k);
-    return shrink ? (m < s ? m : s) : (s < m ? m : s);
+    v = fast::toInt(m * 255.f + 0.5f);
 }
 
-// One row of the key without a choke: sixteen words at a time, the tail
-// through the four-word step.
-template <typename Four>
-JORV_WIDEST __attribute__((flatten)) void keyRowWidest(const uint32_t *in, uint32_t *out, int W, int y,
-                                                      const KeyTerms &k, bool showMatte, Four &four)
+// The words p cut out with the matte m, or the matte itself shown.
+template <typename U, typename V>
+__attribute__((always_inline)) inline void cutOut(U &p, const V &m, bool showMatte)
 {
+    if (showMatte) {
+        typename fast::LaneTypes<U>::I v;
+        matteBytes(m, v);
+        p = 0xFF000000u | (U(v) << 16) | (U(v) << 8) | U(v);
+        return;
+    }
+    V r, g, b;
+    fast::unpackAll(p, r, g, b);
+    p = fast::packPremultiplied(r, g, b, m);
+}
+
+// The choke's change of a matte value m from the blurred matte's byte u.
+template <typename V, typename I>
+__attribute__((always_inline)) inline void chokeMatte(V &m, const I &u, bool shrink)
+{
+    const V k = fast::clamp01(shrink ? (fast::toFloat(u) / 255.f - 0.5f) * 2.f : fast::toFloat(u) / 255.f * 2.f);
+    const V s = k * k * (3.f - 2.f * k);
+    m = shrink ? (m < s ? m : s) : (s < m ? m : s);
+}
+
+// A group's bytes of the matte, from and to the matte's byte plane.
+JORV_WIDEST inline void bytesOf(const uint8_t *from, fast::I16 &v)
+{
+    v = fast::I16(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from))));
+}
+JORV_WIDE inline void bytesOf(const uint8_t *from, fast::I8 &v)
+{
+    v = fast::I8(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(from))));
+}
+JORV_WIDEST inline void storeBytes(uint8_t *to, const fast::I16 &v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm512_cvtepi32_epi8(__m512i(v)));
+}
+JORV_WIDE inline void storeBytes(uint8_t *to, const fast::I8 &v)
+{
+    // The low byte of every lane, as a cast to uint8_t keeps it.
+    const __m256i low = _mm256_shuffle_epi8(
+        __m256i(v), _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1,
+                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(to),
+                     _mm_unpacklo_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1)));
+}
+
+// One row in groups of U, words(p, x) rewriting each group p at column x
+// (taken by reference, so no wide vector crosses a call); the tail through
+// the four-word step.
+template <typename U, typename G, typename Four>
+__attribute__((always_inline)) inline void keyGroups(const uint32_t *in, uint32_t *out, int W, int y, G words,
+                                                     Four &four)
+{
+    constexpr int n = int(sizeof(U) / 4);
     int x = 0;
-    for (; x + 16 <= W; x += 16) {
-        fast::F16 m;
-        const fast::U16 q = keyedWidest(fast::loadU16(in + x), k, m);
-        const fast::U16 o = showMatte ? matteWordWidest(m) : withMatteWidest(q, m);
-        __builtin_memcpy(out + x, &o, sizeof o);
+    for (; x + n <= W; x += n) {
+        U p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        words(p, x);
+        __builtin_memcpy(out + x, &p, sizeof p);
     }
     fast::detail::wordRow(in, out, W, y, four, x);
 }
 
-// One row of the choke's first pass: the keyed words, the matte and its
-// bytes.
-template <typename Four>
-JORV_WIDEST __attribute__((flatten)) void chokeKeyRowWidest(const uint32_t *in, uint32_t *out, int W, int y,
-                                                           const KeyTerms &k, float *matte, uint8_t *grey,
-                                                           Four &four)
+// One pass of the key: words(p, x, y) on the groups of the widest lanes this
+// thread's passes may take, four(p, spot) on the rest and on everything
+// where they may take none wider.
+template <typename Words, typename Four>
+void keyPass(QImage &img, Words words, Four four)
 {
-    int x = 0;
-    for (; x + 16 <= W; x += 16) {
-        fast::F16 m;
-        const fast::U16 q = keyedWidest(fast::loadU16(in + x), k, m);
-        const __m128i bytes = _mm512_cvtepi32_epi8(__m512i(fast::toInt(m * 255.f + 0.5f)));
-        __builtin_memcpy(out + x, &q, sizeof q);
-        __builtin_memcpy(matte + x, &m, sizeof m);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(grey + x), bytes);
-    }
-    fast::detail::wordRow(in, out, W, y, four, x);
+    const int W = img.width();
+    const auto row = [&](auto group, const uint32_t *in, uint32_t *out, int y) {
+        keyGroups<typename decltype(group)::Words>(in, out, W, y, [&](auto &p, int x) { words(p, x, y); }, four);
+    };
+    if (!fast::eachRowWide(img, row))
+        fast::eachWord(img, four);
 }
 
-// One row of the choke's last pass: each matte value choked by the blurred
-// matte, then the words cut out with it (or the matte shown).
-template <typename Four>
-JORV_WIDEST __attribute__((flatten)) void chokeCutRowWidest(const uint32_t *in, uint32_t *out, int W, int y,
-                                                           const float *matte, const uint8_t *soft, bool shrink,
-                                                           bool showMatte, Four &four)
-{
-    int x = 0;
-    for (; x + 16 <= W; x += 16) {
-        const fast::F16 m = chokedWidest(fast::loadF16(matte + x), soft + x, shrink);
-        const fast::U16 o = showMatte ? matteWordWidest(m) : withMatteWidest(fast::loadU16(in + x), m);
-        __builtin_memcpy(out + x, &o, sizeof o);
-    }
-    fast::detail::wordRow(in, out, W, y, four, x);
-}
+// The float and int lane types of a group of words taken by reference.
+template <typename P>
+using KeyLanes = fast::LaneTypes<std::remove_reference_t<P>>;
 
 void chromaKey(EffectCtx &c)
 {
@@ -175,51 +195,16 @@ void chromaKey(EffectCtx &c)
     const bool choke = std::fabs(ch) >= 0.3;
     const bool showMatte = choice(c.v[6]) == 1;
     const KeyTerms terms{ub, ur, L, lo, hi - lo, spill};
-    const bool widest = fast::detail::widestRows();
-    const F4 vub = splat(ub), vur = splat(ur), vL = splat(L), vlo = splat(lo), span = splat(hi - lo);
-    const F4 vspill = splat(spill), one = splat(1.f), three = splat(3.f), two = splat(2.f), zero = splat(0.f);
-    const F4 kb = splat(1.8556f), kr = splat(1.5748f), k255 = splat(255.f), half = splat(0.5f);
-    // Matte and spill-free colour of four words, as the per-pixel form finds them.
-    const auto keyed = [&](U4 p, F4 &m) {
-        const F4 a = fast::toFloat(I4(p >> 24)) / k255;
-        F4 r, g, b;
-        fast::unpackAll(p, r, g, b);
-        const F4 Y = fast::luma(r, g, b), Cb = (b - Y) / kb, Cr = (r - Y) / kr;
-        const F4 along = Cb * vub + Cr * vur;
-        const F4 k = fast::clamp01((along / vL - vlo) / span);
-        m = (one - k * k * (three - two * k)) * a;
-        const F4 d = fast::vmax(along, zero) * vspill;
-        const F4 Cb2 = Cb - d * vub, Cr2 = Cr - d * vur;
-        const F4 b2 = Cb2 * kb + Y, r2 = Cr2 * kr + Y;
-        const F4 g2 = (Y - splat(0.2126f) * r2 - splat(0.0722f) * b2) / splat(0.7152f);
-        return fast::packPremultiplied(r2, g2, b2, a);
-    };
-    const auto matteWord = [&](F4 m) {
-        const U4 v = U4(fast::toInt(m * k255 + half));
-        return fast::splatU(0xFF000000u) | (v << 16) | (v << 8) | v;
-    };
-    const auto withMatte = [&](U4 p, F4 m) {
-        F4 r, g, b;
-        fast::unpackAll(p, r, g, b);
-        return fast::packPremultiplied(r, g, b, m);
-    };
     if (!choke) {
         // The matte is the pixel's own: key and cut out in one pass.
-        auto four = [&](U4 p, const fast::Spot &) {
-            F4 m;
-            const U4 q = keyed(p, m);
-            return showMatte ? matteWord(m) : withMatte(q, m);
+        const auto cut = [&](auto &p, int, int) {
+            typename KeyLanes<decltype(p)>::F m;
+            keyedLanes(p, terms, m);
+            cutOut(p, m, showMatte);
         };
-        if (!widest) {
-            fast::eachWord(img, four);
-            return;
-        }
-        const fast::Passage passage(img);
-        if (!passage.ok())
-            return;
-        afx::inBands(H, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                keyRowWidest(passage.from(y), passage.to(y), W, y, terms, showMatte, four);
+        keyPass(img, cut, [&](U4 p, const fast::Spot &) {
+            cut(p, 0, 0);
+            return p;
         });
         return;
     }
@@ -234,54 +219,52 @@ void chromaKey(EffectCtx &c)
     const auto matteRow = [&](int y) { return matte.data() + size_t(y) * size_t(W); };
     const auto greyRow = [&](int y) { return grey.data() + size_t(y) * size_t(W); };
     {
+        // The keyed words, the matte and its bytes.
         auto four = [&](U4 p, const fast::Spot &at) {
             F4 m;
-            const U4 q = keyed(p, m);
+            keyedLanes(p, terms, m);
             const size_t x0 = size_t(at.x[0]), n = std::min<size_t>(4, size_t(W) - x0);
-            const I4 v = fast::toInt(m * k255 + half);
+            I4 v;
+            matteBytes(m, v);
             __builtin_memcpy(matteRow(at.y) + x0, &m, n * sizeof(float));
             for (size_t i = 0; i < n; ++i)
                 greyRow(at.y)[x0 + i] = uint8_t(v[i]);
-            return q;
+            return p;
         };
-        if (!widest) {
-            fast::eachWord(img, four);
-        } else {
-            const fast::Passage passage(img);
-            if (!passage.ok())
-                return;
-            afx::inBands(H, [&](int y0, int y1) {
-                for (int y = y0; y < y1; ++y)
-                    chokeKeyRowWidest(passage.from(y), passage.to(y), W, y, terms, matteRow(y), greyRow(y), four);
-            });
-        }
+        const auto words = [&](auto &p, int x, int y) {
+            typename KeyLanes<decltype(p)>::F m;
+            typename KeyLanes<decltype(p)>::I v;
+            keyedLanes(p, terms, m);
+            matteBytes(m, v);
+            __builtin_memcpy(matteRow(y) + x, &m, sizeof m);
+            storeBytes(greyRow(y) + x, v);
+        };
+        keyPass(img, words, four);
     }
     gaussBlurPlane(grey.data(), W, W, H, std::fabs(ch), std::fabs(ch));
     const bool shrink = ch > 0;
-    const auto four = [&](U4 p, const fast::Spot &at) {
+    // Each matte value choked by the blurred matte, then the words cut out
+    // with it (or the matte shown).
+    auto four = [&](U4 p, const fast::Spot &at) {
         const size_t x0 = size_t(at.x[0]), n = std::min<size_t>(4, size_t(W) - x0);
         F4 m = splat(0.f);
         I4 s = fast::splatI(0);
         __builtin_memcpy(&m, matteRow(at.y) + x0, n * sizeof(float));
         for (size_t i = 0; i < n; ++i)
             s[i] = greyRow(at.y)[x0 + i];
-        const F4 u = fast::toFloat(s) / k255;
-        const F4 k = fast::clamp01(shrink ? (u - half) * two : u * two);
-        const F4 t = k * k * (three - two * k);
-        m = shrink ? (m < t ? m : t) : (t < m ? m : t);
-        return showMatte ? matteWord(m) : withMatte(p, m);
+        chokeMatte(m, s, shrink);
+        cutOut(p, m, showMatte);
+        return p;
     };
-    if (!widest) {
-        fast::eachWord(img, four);
-        return;
-    }
-    const fast::Passage passage(img);
-    if (!passage.ok())
-        return;
-    afx::inBands(H, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            chokeCutRowWidest(passage.from(y), passage.to(y), W, y, matteRow(y), greyRow(y), shrink, showMatte, four);
-    });
+    const auto words = [&](auto &p, int x, int y) {
+        typename KeyLanes<decltype(p)>::F m;
+        typename KeyLanes<decltype(p)>::I s;
+        __builtin_memcpy(&m, matteRow(y) + x, sizeof m);
+        bytesOf(greyRow(y) + x, s);
+        chokeMatte(m, s, shrink);
+        cutOut(p, m, showMatte);
+    };
+    keyPass(img, words, four);
 }
 
 // The key's sixteen-lane form only ever runs inlined into the AVX-512 rows,
@@ -295,8 +278,8 @@ void lumaKey(EffectCtx &c)
     const float start = light ? 1 - thr - soft : thr;
     fast::eachWordAt(*c.img, [&](auto &p, const auto &, int) {
         using U = std::remove_reference_t<decltype(p)>;
-        using V = typename fast::WordLanes<U>::F;
-        using I = typename fast::WordLanes<U>::I;
+        using V = typename fast::LaneTypes<U>::F;
+        using I = typename fast::LaneTypes<U>::I;
         V r, g, b;
         fast::unpackAll(p, r, g, b);
         const V k = fast::clamp01((fast::luma(r, g, b) - start) / soft);

@@ -4,6 +4,7 @@
 #include "editor/effects/builtinrows.h"
 #include "editor/effects/colourops.h"
 #include "editor/effects/widepixels.h"
+#include "editor/effects/widewords.h"
 
 #include <algorithm>
 #include <array>
@@ -73,36 +74,58 @@ inline __m128i word(__m128i a, __m128i r, __m128i g, __m128i b)
 }
 #endif
 
-JORV_WIDEST inline fast::I16 glowByte(fast::F16 ch, fast::F16 fa, fast::I16 a)
+// A group of lanes from memory.
+template <typename V, typename T>
+__attribute__((always_inline)) inline V lanesAt(const T *p)
 {
-    const fast::I16 v = fast::toInt(fa * fast::unitForByte(ch) + 0.5f);
-    return v > a ? a : v;
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
 }
 
-// The bright part of sixteen words at a time with the steps of the
+// The bright part of eight or sixteen words at a time with the steps of the
 // four-word loop below (same order, same rounding); returns the words done.
-JORV_WIDEST int glowBrightWidest(const uint32_t *in, uint32_t *row, int W, float thr, float span, float k, float tr,
-                                 float tg, float tb)
+template <typename U>
+__attribute__((always_inline)) inline int glowBrightGroups(const uint32_t *in, uint32_t *row, int W, float thr,
+                                                           float span, float k, float tr, float tg, float tb)
 {
-    using namespace fast;
+    using V = typename fast::LaneTypes<U>::F;
+    using I = typename fast::LaneTypes<U>::I;
+    constexpr int n = int(sizeof(U) / 4);
     int x = 0;
-    for (; x + 16 <= W; x += 16) {
-        const U16 w = loadU16(in + x);
-        const I16 a = I16(w >> 24), cr = I16((w >> 16) & 255u), cg = I16((w >> 8) & 255u), cb = I16(w & 255u);
-        const F16 fa = toFloat(a);
-        const F16 inv = a < 255 ? (F16{} + 1.f) / fa : F16{} + 0.003921569f;
-        const F16 r = toFloat(cr) * inv, g = toFloat(cg) * inv, b = toFloat(cb) * inv;
-        const F16 Y = (F16{} + 0.2126f) * r + (F16{} + 0.7152f) * g + (F16{} + 0.0722f) * b;
-        const F16 o = Y > thr ? (Y - thr) / span : F16{};
-        const I16 nr = glowByte(((Y * tr - r) * k + r) * o, fa, a), ng = glowByte(((Y * tg - g) * k + g) * o, fa, a),
-                  nb = glowByte(((Y * tb - b) * k + b) * o, fa, a);
+    for (; x + n <= W; x += n) {
+        const U w = lanesAt<U>(in + x);
+        const I a = I(w >> 24), cr = I((w >> 16) & 255u), cg = I((w >> 8) & 255u), cb = I(w & 255u);
+        const V fa = fast::toFloat(a);
+        const V inv = a < 255 ? 1.f / fa : V{} + 0.003921569f;
+        const V r = fast::toFloat(cr) * inv, g = fast::toFloat(cg) * inv, b = fast::toFloat(cb) * inv;
+        const V Y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+        const V o = Y > thr ? (Y - thr) / span : V{};
+        const auto back = [&](V ch) {
+            const I v = fast::toInt(fa * fast::unitForByte(ch) + 0.5f);
+            return v > a ? a : v;
+        };
+        const I nr = back(((Y * tr - r) * k + r) * o), ng = back(((Y * tg - g) * k + g) * o),
+                nb = back(((Y * tb - b) * k + b) * o);
         const auto clear = a == 0;
-        const I16 R = clear ? cr : nr, G = clear ? cg : ng, B = clear ? cb : nb;
-        const I16 RG = R > G ? R : G, M = RG > B ? RG : B;
-        const U16 out = (U16(M) << 24) | (U16(R) << 16) | (U16(G) << 8) | U16(B);
+        const I R = clear ? cr : nr, G = clear ? cg : ng, B = clear ? cb : nb;
+        const I RG = R > G ? R : G, M = RG > B ? RG : B;
+        const U out = (U(M) << 24) | (U(R) << 16) | (U(G) << 8) | U(B);
         __builtin_memcpy(row + x, &out, sizeof out);
     }
     return x;
+}
+
+JORV_WIDEST int glowBrightWidest(const uint32_t *in, uint32_t *row, int W, float thr, float span, float k, float tr,
+                                 float tg, float tb)
+{
+    return glowBrightGroups<fast::U16>(in, row, W, thr, span, k, tr, tg, tb);
+}
+
+JORV_WIDE int glowBrightWide(const uint32_t *in, uint32_t *row, int W, float thr, float span, float k, float tr,
+                             float tg, float tb)
+{
+    return glowBrightGroups<fast::U8>(in, row, W, thr, span, k, tr, tg, tb);
 }
 
 // The bright part of a row for the glow, as eachPixel and the alpha step
@@ -110,7 +133,7 @@ JORV_WIDEST int glowBrightWidest(const uint32_t *in, uint32_t *row, int W, float
 // with the pixel's alpha, then the alpha replaced by the brightest colour byte.
 // in may be row itself.
 void glowBrightRow(const uint32_t *in, uint32_t *row, int W, float thr, float span, float k, float tr, float tg,
-                   float tb, bool widest)
+                   float tb, int group)
 {
     auto own = [&](uint32_t p) {
         const uint32_t a = p >> 24;
@@ -127,7 +150,9 @@ void glowBrightRow(const uint32_t *in, uint32_t *row, int W, float thr, float sp
         const uint32_t m = std::max({(p >> 16) & 255, (p >> 8) & 255, p & 255});
         return (m << 24) | (p & 0xFFFFFFu);
     };
-    int x = widest ? glowBrightWidest(in, row, W, thr, span, k, tr, tg, tb) : 0;
+    int x = group == 16 ? glowBrightWidest(in, row, W, thr, span, k, tr, tg, tb)
+            : group == 8 ? glowBrightWide(in, row, W, thr, span, k, tr, tg, tb)
+                         : 0;
 #if defined(__SSE2__)
     const __m128 vthr = _mm_set1_ps(thr), vspan = _mm_set1_ps(span), vk = _mm_set1_ps(k);
     const __m128 vtr = _mm_set1_ps(tr), vtg = _mm_set1_ps(tg), vtb = _mm_set1_ps(tb);
@@ -218,10 +243,10 @@ void glow(EffectCtx &c)
     if (bright.size() != own.size() || bright.format() != QImage::Format_ARGB32_Premultiplied)
         bright = QImage(own.size(), QImage::Format_ARGB32_Premultiplied);
     bright.bits();
-    const bool widest = fast::detail::widestRows();
+    const int group = fast::detail::groupWords();
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
-            glowBrightRow(rowOf(own, y), rowOf(bright, y), W, thr, span, k, tr, tg, tb, widest);
+            glowBrightRow(rowOf(own, y), rowOf(bright, y), W, thr, span, k, tr, tg, tb, group);
     });
     // Blurred into a second picture: the passes from one picture into
     // another beat those in place.
@@ -237,19 +262,22 @@ void glow(EffectCtx &c)
     });
 }
 
-// The columns of straightPlanes sixteen words at a time; returns the columns done.
-JORV_WIDEST int straightPlanesWidest(const uint32_t *row, int w, float *r, float *g, float *b)
+// The columns of straightPlanes eight or sixteen words at a time; returns
+// the columns done.
+template <typename U>
+__attribute__((always_inline)) inline int straightPlanesGroups(const uint32_t *row, int w, float *r, float *g, float *b)
 {
-    using namespace fast;
+    using V = typename fast::LaneTypes<U>::F;
+    using I = typename fast::LaneTypes<U>::I;
+    constexpr int n = int(sizeof(U) / 4);
     int i = 0;
-    for (; i + 16 <= w; i += 16) {
-        U16 p;
-        __builtin_memcpy(&p, row + i, sizeof p);
-        const I16 a = I16(p >> 24);
-        const F16 fa = toFloat(a);
-        const F16 inv = a > 0 ? (a < 255 ? (F16{} + 1.f) / fa : F16{} + 0.003921569f) : F16{};
-        const F16 fr = toFloat(I16((p >> 16) & 255u)) * inv, fg = toFloat(I16((p >> 8) & 255u)) * inv,
-                  fb = toFloat(I16(p & 255u)) * inv;
+    for (; i + n <= w; i += n) {
+        const U p = lanesAt<U>(row + i);
+        const I a = I(p >> 24);
+        const V fa = fast::toFloat(a);
+        const V inv = a > 0 ? (a < 255 ? 1.f / fa : V{} + 0.003921569f) : V{};
+        const V fr = fast::toFloat(I((p >> 16) & 255u)) * inv, fg = fast::toFloat(I((p >> 8) & 255u)) * inv,
+                fb = fast::toFloat(I(p & 255u)) * inv;
         __builtin_memcpy(r + 1 + i, &fr, sizeof fr);
         __builtin_memcpy(g + 1 + i, &fg, sizeof fg);
         __builtin_memcpy(b + 1 + i, &fb, sizeof fb);
@@ -257,11 +285,21 @@ JORV_WIDEST int straightPlanesWidest(const uint32_t *row, int w, float *r, float
     return i;
 }
 
+JORV_WIDEST int straightPlanesWidest(const uint32_t *row, int w, float *r, float *g, float *b)
+{
+    return straightPlanesGroups<fast::U16>(row, w, r, g, b);
+}
+
+JORV_WIDE int straightPlanesWide(const uint32_t *row, int w, float *r, float *g, float *b)
+{
+    return straightPlanesGroups<fast::U8>(row, w, r, g, b);
+}
+
 // Straight colour of a row as three planes of W + 2 floats, the border
 // repeated one place beyond each end.
-void straightPlanes(const uint32_t *row, int w, float *r, float *g, float *b, bool widest)
+void straightPlanes(const uint32_t *row, int w, float *r, float *g, float *b, int group)
 {
-    int i = widest ? straightPlanesWidest(row, w, r, g, b) : 0;
+    int i = group == 16 ? straightPlanesWidest(row, w, r, g, b) : group == 8 ? straightPlanesWide(row, w, r, g, b) : 0;
 #if defined(__SSE2__)
     const __m128 one = _mm_set1_ps(1.f), opaqueInverse = _mm_set1_ps(0.003921569f);
     const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
@@ -295,37 +333,51 @@ inline uint32_t edgeByte(const float *up, const float *mid, const float *down, i
     return std::min(v, A);
 }
 
-// The four-word edge loop of findEdges sixteen words at a time, the same
-// steps lane by lane; returns the columns done.
-JORV_WIDEST __attribute__((flatten)) int edgeRowWidest(const uint32_t *in, uint32_t *out, int W,
-                                                       float *const rows[3], size_t plane, bool light, float B)
+// The four-word edge loop of findEdges eight or sixteen words at a time,
+// the same steps lane by lane; returns the columns done.
+template <typename U>
+__attribute__((always_inline)) inline int edgeGroups(const uint32_t *in, uint32_t *out, int W, float *const rows[3],
+                                                     size_t plane, bool light, float B)
 {
-    using namespace fast;
-    const F16 keep = F16{} + (1 - B), vB = F16{} + B;
+    using V = typename fast::LaneTypes<U>::F;
+    using I = typename fast::LaneTypes<U>::I;
+    constexpr int n = int(sizeof(U) / 4);
+    const V keep = V{} + (1 - B), vB = V{} + B;
     int i = 0;
-    for (; i + 16 <= W; i += 16) {
-        U16 own;
-        __builtin_memcpy(&own, in + i, sizeof own);
-        const I16 A = I16(own >> 24);
-        const F16 fA = toFloat(A);
-        U16 word = U16(A) << 24;
+    for (; i + n <= W; i += n) {
+        const U own = lanesAt<U>(in + i);
+        const I A = I(own >> 24);
+        const V fA = fast::toFloat(A);
+        U word = U(A) << 24;
         for (int k = 0; k < 3; ++k) {
             const float *up = rows[0] + plane * size_t(k), *mid = rows[1] + plane * size_t(k),
                         *down = rows[2] + plane * size_t(k);
-            const F16 u0 = loadF16(up + i), u1 = loadF16(up + i + 1), u2 = loadF16(up + i + 2);
-            const F16 m0 = loadF16(mid + i), m1 = loadF16(mid + i + 1), m2 = loadF16(mid + i + 2);
-            const F16 d0 = loadF16(down + i), d1 = loadF16(down + i + 1), d2 = loadF16(down + i + 2);
-            const F16 gx = ((u2 + 2.f * m2) + d2) - ((u0 + 2.f * m0) + d0);
-            const F16 gy = ((d0 + 2.f * d1) + d2) - ((u0 + 2.f * u1) + u2);
-            const F16 e = unitForByte(0.5f * F16(_mm512_sqrt_ps(__m512(gx * gx + gy * gy))));
-            const F16 line = light ? e : 1.f - e;
-            const I16 v = toInt((keep * line + m1 * vB) * fA + 0.5f);
-            word |= U16(v > A ? A : v) << (16 - 8 * k);
+            const V u0 = lanesAt<V>(up + i), u1 = lanesAt<V>(up + i + 1), u2 = lanesAt<V>(up + i + 2);
+            const V m0 = lanesAt<V>(mid + i), m1 = lanesAt<V>(mid + i + 1), m2 = lanesAt<V>(mid + i + 2);
+            const V d0 = lanesAt<V>(down + i), d1 = lanesAt<V>(down + i + 1), d2 = lanesAt<V>(down + i + 2);
+            const V gx = ((u2 + 2.f * m2) + d2) - ((u0 + 2.f * m0) + d0);
+            const V gy = ((d0 + 2.f * d1) + d2) - ((u0 + 2.f * u1) + u2);
+            const V e = fast::unitForByte(0.5f * fast::sqrtLanes(gx * gx + gy * gy));
+            const V line = light ? e : 1.f - e;
+            const I v = fast::toInt((keep * line + m1 * vB) * fA + 0.5f);
+            word |= U(v > A ? A : v) << (16 - 8 * k);
         }
-        const U16 result = A == 0 ? own : word;
+        const U result = A == 0 ? own : word;
         __builtin_memcpy(out + i, &result, sizeof result);
     }
     return i;
+}
+
+JORV_WIDEST __attribute__((flatten)) int edgeRowWidest(const uint32_t *in, uint32_t *out, int W,
+                                                       float *const rows[3], size_t plane, bool light, float B)
+{
+    return edgeGroups<fast::U16>(in, out, W, rows, plane, light, B);
+}
+
+JORV_WIDE __attribute__((flatten)) int edgeRowWide(const uint32_t *in, uint32_t *out, int W, float *const rows[3],
+                                                   size_t plane, bool light, float B)
+{
+    return edgeGroups<fast::U8>(in, out, W, rows, plane, light, B);
 }
 
 void findEdges(EffectCtx &c)
@@ -338,7 +390,7 @@ void findEdges(EffectCtx &c)
         return;
     const uint32_t *bits = passage.bits();
     const qsizetype stride = passage.stride();
-    const bool widest = fast::detail::widestRows();
+    const int group = fast::detail::groupWords();
     afx::inBands(H, [&](int y0, int y1) {
         // Each row is unpremultiplied once into a ring of three, planes of W + 2 floats.
         thread_local std::vector<float> ring;
@@ -347,7 +399,7 @@ void findEdges(EffectCtx &c)
         float *rows[3];
         for (int k = 0; k < 3; ++k)
             rows[k] = ring.data() + plane * 3 * size_t(k);
-        auto fill = [&](float *at, int y) { straightPlanes(bits + stride * y, W, at, at + plane, at + 2 * plane, widest); };
+        auto fill = [&](float *at, int y) { straightPlanes(bits + stride * y, W, at, at + plane, at + 2 * plane, group); };
         fill(rows[0], std::max(y0 - 1, 0));
         fill(rows[1], y0);
         for (int j = y0; j < y1; ++j) {
@@ -356,11 +408,15 @@ void findEdges(EffectCtx &c)
             fill(rows[2], std::min(j + 1, H - 1));
             const uint32_t *in = bits + stride * j;
             uint32_t *out = passage.to(j);
-            int i = widest && B >= 0.f && B <= 1.f ? edgeRowWidest(in, out, W, rows, plane, light, B) : 0;
+            const bool blended = B >= 0.f && B <= 1.f;
+            int i = !blended ? 0
+                    : group == 16 ? edgeRowWidest(in, out, W, rows, plane, light, B)
+                    : group == 8  ? edgeRowWide(in, out, W, rows, plane, light, B)
+                                  : 0;
 #if defined(__SSE2__)
             // Edges are found and blended in straight colour, so half-transparent
             // pixels are not darkened by their own alpha.
-            if (B >= 0.f && B <= 1.f) {
+            if (blended) {
                 const __m128 two = _mm_set1_ps(2.f), halfv = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.f);
                 const __m128 zero = _mm_setzero_ps(), vB = _mm_set1_ps(B), keep = _mm_set1_ps(1 - B);
                 const __m128i none = _mm_setzero_si128();
@@ -501,14 +557,20 @@ __attribute__((target("avx2"))) inline fast::F4 lumaOfStraightFour(const uint32_
 struct ColumnTaps {
     std::vector<Tap> all;
     std::vector<double> fractions;
+    // The fractions and one less them as singles.
+    std::vector<float> near, far;
     std::vector<char> straight;
 
     ColumnTaps(int n, double offset)
-        : all(size_t(std::max(n, 0))), fractions(all.size()), straight(all.size() / 4)
+        : all(size_t(std::max(n, 0))), fractions(all.size()), near(all.size()), far(all.size()),
+          straight(all.size() / 4)
     {
         taps(n, offset, all.data());
-        for (size_t i = 0; i < all.size(); ++i)
+        for (size_t i = 0; i < all.size(); ++i) {
             fractions[i] = all[i].f;
+            near[i] = float(all[i].f);
+            far[i] = float(1 - all[i].f);
+        }
         for (size_t g = 0; g < straight.size(); ++g) {
             bool run = true;
             for (size_t k = 0; k < 4; ++k) {
@@ -575,14 +637,9 @@ inline bool straightEight(const ColumnTaps &cols, int i)
     return cols.straight[g] && cols.straight[g + 1] && cols.all[size_t(i) + 4].i0 == cols.all[size_t(i)].i0 + 4;
 }
 
-__attribute__((always_inline)) inline D8 channelOf(U8 p, int k)
-{
-    return __builtin_convertvector(I8((p >> (16 - 8 * k)) & 255u), D8);
-}
-
-// Source rows as doubles, one plane a channel (red, green, blue), for the
-// straight groups of the eight-wide loop: a row serves four output rows
-// (two samples, two rows each) and is converted once for them.
+// Source rows as singles, one plane a channel (red, green, blue), for the
+// straight groups of the eight-wide loop: a row serves four output rows (two
+// samples, two rows each) and is converted once for them.
 class RowPlanes
 {
 public:
@@ -591,26 +648,24 @@ public:
     {
         // Reused from frame to frame (fresh planes would be new pages each
         // time); a band runs to its end before its thread takes another.
-        thread_local std::vector<double> store;
-        const size_t need = kSlots * 3 * m_plane + 8;
+        thread_local std::vector<float> store;
+        constexpr size_t line = 64 / sizeof(float);
+        const size_t need = kSlots * 3 * m_plane + line;
         if (store.size() < need)
-            store.assign(need, 0.0);
+            store.assign(need, 0.f);
         // Cache-line aligned planes: their loads split no line.
-        m_base = store.data() + (8 - (reinterpret_cast<uintptr_t>(store.data()) / sizeof(double)) % 8) % 8;
+        m_base = store.data() + (line - (reinterpret_cast<uintptr_t>(store.data()) / sizeof(float)) % line) % line;
     }
 
     size_t plane() const { return m_plane; }
 
     // Row y's planes, converted from its words when not held. The rows asked
     // for output row j stay held while j is the current row.
-    JORV_WIDEST const double *rowWidest(int y, const uint32_t *words, int j) { return row(y, words, j); }
-    __attribute__((target("avx2"))) const double *rowWide(int y, const uint32_t *words, int j)
-    {
-        return row(y, words, j);
-    }
+    JORV_WIDEST const float *rowWidest(int y, const uint32_t *words, int j) { return row(y, words, j); }
+    __attribute__((target("avx2"))) const float *rowWide(int y, const uint32_t *words, int j) { return row(y, words, j); }
 
 private:
-    __attribute__((always_inline)) const double *row(int y, const uint32_t *words, int j)
+    __attribute__((always_inline)) const float *row(int y, const uint32_t *words, int j)
     {
         int slot = -1;
         for (int s = 0; s < kSlots; ++s)
@@ -625,19 +680,19 @@ private:
                 if (m_stamp[s] < m_stamp[slot])
                     slot = s;
             m_tag[slot] = y;
-            double *d = m_base + size_t(slot) * 3 * m_plane;
+            float *d = m_base + size_t(slot) * 3 * m_plane;
             int x = 0;
             for (; x + 8 <= m_W; x += 8) {
                 U8 p;
                 __builtin_memcpy(&p, words + x, sizeof p);
                 for (int k = 0; k < 3; ++k) {
-                    const D8 c = channelOf(p, k);
+                    const F8 c = __builtin_convertvector(I8((p >> (16 - 8 * k)) & 255u), F8);
                     __builtin_memcpy(d + size_t(k) * m_plane + x, &c, sizeof c);
                 }
             }
             for (; x < m_W; ++x)
                 for (int k = 0; k < 3; ++k)
-                    d[size_t(k) * m_plane + size_t(x)] = double((words[x] >> (16 - 8 * k)) & 255u);
+                    d[size_t(k) * m_plane + size_t(x)] = float((words[x] >> (16 - 8 * k)) & 255u);
         }
         m_stamp[slot] = j;
         return m_base + size_t(slot) * 3 * m_plane;
@@ -646,57 +701,68 @@ private:
     static constexpr int kSlots = 6;
     const int m_W;
     const size_t m_plane;
-    double *m_base = nullptr;
+    float *m_base = nullptr;
     int m_tag[kSlots] = {-1, -1, -1, -1, -1, -1};
     int m_stamp[kSlots] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
 };
 
-// lumaOfEight from the rows' planes where the group is straight.
-__attribute__((always_inline)) inline F8 lumaOfPlanes(const uint32_t *r0, const uint32_t *r1, const double *q0,
-                                                                  const double *q1, size_t plane, const ColumnTaps &cols,
-                                                                  int i, D8 fy)
+// A mix made in single precision lies within 2e-4 of the double one (its
+// weights within 1e-7 each, from singles of the fractions and of one less
+// them; the rest rounding of numbers below 256), so a mix plus a half
+// farther than this from a whole number rounds to the same byte.
+constexpr float kSingleMixMargin = 5e-4f;
+
+JORV_WIDE inline bool noLane(I8 v)
 {
-    if (!straightEight(cols, i))
-        return lumaOfEight(r0, r1, cols, i, fy);
-    const size_t i0 = size_t(cols.all[size_t(i)].i0);
-    D8 fx;
-    __builtin_memcpy(&fx, cols.fractions.data() + i, sizeof fx);
-    const D8 one = D8{} + 1.0;
-    const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
-    F8 ch[3];
-    for (int k = 0; k < 3; ++k) {
-        const double *u = q0 + size_t(k) * plane + i0, *v = q1 + size_t(k) * plane + i0;
-        D8 c00, c10, c01, c11;
-        __builtin_memcpy(&c00, u, sizeof c00);
-        __builtin_memcpy(&c10, u + 1, sizeof c10);
-        __builtin_memcpy(&c01, v, sizeof c01);
-        __builtin_memcpy(&c11, v + 1, sizeof c11);
-        // No limits needed, as in mixChannel8.
-        const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
-        ch[k] = __builtin_convertvector(__builtin_convertvector(m + 0.5, I8), F8);
-    }
-    return (F8{} + 0.2126f) * ch[0] + (F8{} + 0.7152f) * ch[1] + (F8{} + 0.0722f) * ch[2];
+    return _mm256_testz_si256(__m256i(v), __m256i(v));
 }
 
-// emboss's row in groups of eight from the rows' planes; returns where the
-// narrower loops go on.
-__attribute__((always_inline)) inline int embossGroups(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0,
-                                                       const uint32_t *a1, const uint32_t *b0, const uint32_t *b1,
-                                                       const ColumnTaps &c1, const ColumnTaps &c2, const Tap &t1,
-                                                       const Tap &t2, float C, float B, const double *const q[4],
-                                                       size_t plane)
+// lumaOfPlanes from planes of singles, for AVX2: eight columns a register.
+// A group with any mix nearer a rounding step than the margin, or whose
+// taps do not run straight, goes the double way.
+__attribute__((always_inline)) inline void lumaOfSinglePlanes(const uint32_t *r0, const uint32_t *r1, const float *q0,
+                                                              const float *q1, size_t plane, const ColumnTaps &cols,
+                                                              int i, const D8 &fy8, const F8 &fy, const F8 &gy, F8 &Y)
+{
+    if (straightEight(cols, i)) {
+        const size_t i0 = size_t(cols.all[size_t(i)].i0);
+        F8 fx, ex;
+        __builtin_memcpy(&fx, cols.near.data() + i, sizeof fx);
+        __builtin_memcpy(&ex, cols.far.data() + i, sizeof ex);
+        const F8 w00 = ex * gy, w10 = fx * gy, w01 = ex * fy, w11 = fx * fy;
+        F8 ch[3];
+        I8 close = I8{};
+        for (int k = 0; k < 3; ++k) {
+            const float *u = q0 + size_t(k) * plane + i0, *v = q1 + size_t(k) * plane + i0;
+            F8 c00, c10, c01, c11;
+            __builtin_memcpy(&c00, u, sizeof c00);
+            __builtin_memcpy(&c10, u + 1, sizeof c10);
+            __builtin_memcpy(&c01, v, sizeof c01);
+            __builtin_memcpy(&c11, v + 1, sizeof c11);
+            const F8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11 + 0.5f;
+            ch[k] = __builtin_convertvector(__builtin_convertvector(m, I8), F8);
+            const F8 step = m - ch[k];
+            close |= (step < kSingleMixMargin) | (step > 1.f - kSingleMixMargin);
+        }
+        if (noLane(close)) {
+            Y = (F8{} + 0.2126f) * ch[0] + (F8{} + 0.7152f) * ch[1] + (F8{} + 0.0722f) * ch[2];
+            return;
+        }
+    }
+    Y = lumaOfEight(r0, r1, cols, i, fy8);
+}
+
+// emboss's row in groups of eight, sample(i, Y1, Y2) giving each group's two
+// lumas; returns where the narrower loops go on.
+template <typename Sample>
+__attribute__((always_inline)) inline int embossGroups(const uint32_t *own, uint32_t *out, int W, float C, float B,
+                                                       Sample &sample)
 {
     const F8 zero = F8{}, one = zero + 1.f, half = zero + 0.5f, keep = zero + (1 - B);
-    const double *qa0 = q[0], *qa1 = q[1], *qb0 = q[2], *qb1 = q[3];
-    // The rows' fractions once a row: a broadcast to eight doubles is
-    // element by element without AVX-512.
-    D8 fy1, fy2;
-    for (int l = 0; l < 8; ++l)
-        fy1[l] = t1.f, fy2[l] = t2.f;
     int i = 0;
     for (; i + 8 <= W; i += 8) {
-        const F8 Y1 = lumaOfPlanes(a0, a1, qa0, qa1, plane, c1, i, fy1);
-        const F8 Y2 = lumaOfPlanes(b0, b1, qb0, qb1, plane, c2, i, fy2);
+        F8 Y1, Y2;
+        sample(i, Y1, Y2);
         F8 e = (Y1 - Y2) / (zero + 255.f) * (zero + C) + half;
         e = e >= zero ? e : zero;
         e = e > one ? one : e;
@@ -715,25 +781,54 @@ __attribute__((always_inline)) inline int embossGroups(const uint32_t *own, uint
     return i;
 }
 
-// The same with AVX-512 encodings, and with AVX2 ones (the eight doubles
-// of a mix then take two vectors).
-JORV_WIDEST int embossRowWidest(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0, const uint32_t *a1,
-                                const uint32_t *b0, const uint32_t *b1, const ColumnTaps &c1, const ColumnTaps &c2,
-                                const Tap &t1, const Tap &t2, float C, float B, RowPlanes &planes, int j)
+// The rows' fractions as eight doubles each: a broadcast to eight doubles is
+// element by element without AVX-512, so it is made once a row.
+__attribute__((always_inline)) inline D8 eightOf(double v)
 {
-    const double *const q[4] = {planes.rowWidest(t1.i0, a0, j), planes.rowWidest(t1.i1, a1, j),
-                                planes.rowWidest(t2.i0, b0, j), planes.rowWidest(t2.i1, b1, j)};
-    return embossGroups(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, q, planes.plane());
+    D8 d;
+    for (int l = 0; l < 8; ++l)
+        d[l] = v;
+    return d;
 }
 
-__attribute__((target("avx2"))) int embossRowWide(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0,
-                                                  const uint32_t *a1, const uint32_t *b0, const uint32_t *b1,
-                                                  const ColumnTaps &c1, const ColumnTaps &c2, const Tap &t1,
-                                                  const Tap &t2, float C, float B, RowPlanes &planes, int j)
+// The rows' samples from planes of singles, eight columns a group.
+__attribute__((always_inline)) inline int embossSingleGroups(const uint32_t *own, uint32_t *out, int W,
+                                                             const uint32_t *a0, const uint32_t *a1,
+                                                             const uint32_t *b0, const uint32_t *b1,
+                                                             const ColumnTaps &c1, const ColumnTaps &c2,
+                                                             const Tap &t1, const Tap &t2, float C, float B,
+                                                             const float *const q[4], size_t plane)
 {
-    const double *const q[4] = {planes.rowWide(t1.i0, a0, j), planes.rowWide(t1.i1, a1, j),
-                                planes.rowWide(t2.i0, b0, j), planes.rowWide(t2.i1, b1, j)};
-    return embossGroups(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, q, planes.plane());
+    const D8 fy1 = eightOf(t1.f), fy2 = eightOf(t2.f);
+    const F8 f1 = F8{} + float(t1.f), g1 = F8{} + float(1 - t1.f), f2 = F8{} + float(t2.f), g2 = F8{} + float(1 - t2.f);
+    auto sample = [&](int i, F8 &Y1, F8 &Y2) {
+        lumaOfSinglePlanes(a0, a1, q[0], q[1], plane, c1, i, fy1, f1, g1, Y1);
+        lumaOfSinglePlanes(b0, b1, q[2], q[3], plane, c2, i, fy2, f2, g2, Y2);
+    };
+    return embossGroups(own, out, W, C, B, sample);
+}
+
+// With AVX-512 encodings, and with AVX2 ones.
+JORV_WIDEST __attribute__((flatten)) int embossRowWidest(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0,
+                                                         const uint32_t *a1, const uint32_t *b0, const uint32_t *b1,
+                                                         const ColumnTaps &c1, const ColumnTaps &c2, const Tap &t1,
+                                                         const Tap &t2, float C, float B, RowPlanes &planes,
+                                                         int j)
+{
+    const float *const q[4] = {planes.rowWidest(t1.i0, a0, j), planes.rowWidest(t1.i1, a1, j),
+                               planes.rowWidest(t2.i0, b0, j), planes.rowWidest(t2.i1, b1, j)};
+    return embossSingleGroups(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, q, planes.plane());
+}
+
+__attribute__((target("avx2"), flatten)) int embossRowWide(const uint32_t *own, uint32_t *out, int W,
+                                                           const uint32_t *a0, const uint32_t *a1, const uint32_t *b0,
+                                                           const uint32_t *b1, const ColumnTaps &c1,
+                                                           const ColumnTaps &c2, const Tap &t1, const Tap &t2, float C,
+                                                           float B, RowPlanes &planes, int j)
+{
+    const float *const q[4] = {planes.rowWide(t1.i0, a0, j), planes.rowWide(t1.i1, a1, j),
+                               planes.rowWide(t2.i0, b0, j), planes.rowWide(t2.i1, b1, j)};
+    return embossSingleGroups(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, q, planes.plane());
 }
 
 void emboss(EffectCtx &c)
@@ -980,78 +1075,14 @@ void mosaic(EffectCtx &c)
     });
 }
 
-// Each output byte depends only on the alpha and the channel byte, so the
-// levels are a table of alpha rows, filled as eachPixel's steps compute them
-// (straight colour, the level, packed back with the alpha) and kept per level count.
-const uint8_t *posterizeTable(int levels)
-{
-    thread_local int t_levels = 0;
-    thread_local std::vector<uint8_t> t_table;
-    if (t_levels == levels)
-        return t_table.data();
-    const float n = float(levels - 1);
-    t_table.assign(256 * 256, 0);
-    for (uint32_t a = 1; a < 256; ++a) {
-        const float inv = a < 255 ? 1.f / float(a) : 0.003921569f, fa = float(a);
-        for (uint32_t ch = 0; ch < 256; ++ch) {
-            const float v = std::round(float(ch) * inv * n) / n;
-            t_table[a * 256 + ch] = uint8_t(std::min(uint32_t(fa * clamp01(v) + 0.5f), a));
-        }
-    }
-    t_levels = levels;
-    return t_table.data();
-}
-
-inline uint32_t posterizePixel(uint32_t p, const uint8_t *table)
-{
-    const uint32_t a = p >> 24;
-    const uint8_t *t = table + a * 256;
-    return a == 0 ? p
-                  : (a << 24) | uint32_t(t[(p >> 16) & 255]) << 16 | uint32_t(t[(p >> 8) & 255]) << 8 | t[p & 255];
-}
-
-// An opaque group of sixteen pixels looks its bytes up in the opaque row
-// (alpha itself maps to 255 there) with two 128-byte permutes; a group with
-// any other alpha goes through the per-alpha rows one pixel at a time.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int posterizeOpaqueGroups(const uint32_t *in, uint32_t *out,
-                                                                                  int w, const uint8_t *opaque,
-                                                                                  const uint8_t *table)
-{
-    const __m512i t0 = _mm512_loadu_si512(opaque), t1 = _mm512_loadu_si512(opaque + 64);
-    const __m512i t2 = _mm512_loadu_si512(opaque + 128), t3 = _mm512_loadu_si512(opaque + 192);
-    const __m512i alpha = _mm512_set1_epi32(int(0xFF000000u));
-    int x = 0;
-    for (; x + 16 <= w; x += 16) {
-        const __m512i p = _mm512_loadu_si512(in + x);
-        if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(p, alpha), alpha) == 0xFFFF) {
-            const __m512i low = _mm512_permutex2var_epi8(t0, p, t1), high = _mm512_permutex2var_epi8(t2, p, t3);
-            _mm512_storeu_si512(out + x, _mm512_mask_blend_epi8(_mm512_movepi8_mask(p), low, high));
-            continue;
-        }
-        for (int k = x; k < x + 16; ++k)
-            out[k] = posterizePixel(in[k], table);
-    }
-    return x;
-}
-
 void posterize(EffectCtx &c)
 {
-    const uint8_t *table = posterizeTable(std::max(clampedRound(c.v[0], 2, 1000), 2));
-    static const bool vbmi = __builtin_cpu_supports("avx512vbmi");
-    const bool widest = vbmi && fast::detail::widestRows();
-    const int W = c.img->width();
-    // A shared picture is read in place into a new buffer instead of copied first.
-    const fast::Passage passage(*c.img);
-    if (!passage.ok())
-        return;
-    afx::inBands(c.img->height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t *in = passage.from(y);
-            uint32_t *out = passage.to(y);
-            for (int x = widest ? posterizeOpaqueGroups(in, out, W, table + 255 * 256, table) : 0; x < W; ++x)
-                out[x] = posterizePixel(in[x], table);
-        }
-    });
+    // Each output byte depends only on the alpha and the channel byte: the
+    // levels are a table of alpha rows, kept per level count.
+    const int levels = std::max(clampedRound(c.v[0], 2, 1000), 2);
+    const float n = float(levels - 1);
+    const auto table = fast::channelTable("posterize", {n, 0, 0, 0, 0, 0}, [n](float v) { return std::round(v * n) / n; });
+    fast::applyChannelTable(*c.img, *table);
 }
 
 void threshold(EffectCtx &c)

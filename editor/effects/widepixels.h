@@ -83,6 +83,12 @@ using UV = U8;
 #undef JORV_LANES
 } // namespace lanes8
 
+// Names a group's word vector type without passing a vector.
+template <typename U>
+struct Group {
+    using Words = U;
+};
+
 namespace detail {
 
 // One row: groups of eight or sixteen words, the tail four at a time.
@@ -101,42 +107,62 @@ __attribute__((always_inline)) inline void colourGroups(const uint32_t *in, uint
     wordRow(in, row, w, 0, four, x);
 }
 
-template <typename F>
-JORV_WIDEST __attribute__((flatten)) void widestColourRow(const uint32_t *in, uint32_t *row, int w, F &pixel)
+template <typename R>
+JORV_WIDEST __attribute__((flatten)) void widestRowOf(R &row, const uint32_t *in, uint32_t *out, int y)
 {
-    colourGroups<U16>(in, row, w, pixel);
+    row(Group<U16>{}, in, out, y);
 }
 
-template <typename F>
-JORV_WIDE __attribute__((flatten)) void wideColourRow(const uint32_t *in, uint32_t *row, int w, F &pixel)
+template <typename R>
+JORV_WIDE __attribute__((flatten)) void wideRowOf(R &row, const uint32_t *in, uint32_t *out, int y)
 {
-    colourGroups<U8>(in, row, w, pixel);
+    row(Group<U8>{}, in, out, y);
+}
+
+// The most words a group of this thread's passes may hold: 16, 8 or 4.
+inline int groupWords()
+{
+    return widestRows() ? 16 : wideRows() ? 8 : 4;
 }
 
 } // namespace detail
+
+// row(group, in, out, y) on every row, read from in and written to out
+// (which may be in), where this thread's passes may take sixteen or eight
+// words a group: group's Words, a U16 or a U8, is the group's type, and
+// everything row calls is built for it. False, with nothing done, where
+// they may not.
+template <typename R>
+bool eachRowWide(QImage &picture, R row)
+{
+    const bool widest = detail::widestRows(), wide = !widest && detail::wideRows();
+    if (!widest && !wide)
+        return false;
+    const Passage passage(picture);
+    if (!passage.ok())
+        return true;
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            if (widest)
+                detail::widestRowOf(row, passage.from(y), passage.to(y), y);
+            else
+                detail::wideRowOf(row, passage.from(y), passage.to(y), y);
+        }
+    });
+    return true;
+}
 
 // eachPixel for a pixel function of the straight colour only, written on
 // `auto` lanes: sixteen or eight at a time where the processor allows.
 template <typename F>
 void eachColour(QImage &picture, F pixel)
 {
-    const bool widest = detail::widestRows(), wide = !widest && detail::wideRows();
-    if (!widest && !wide) {
-        eachPixel(picture, [&](F4 &r, F4 &g, F4 &b, const Spot &) { pixel(r, g, b); });
-        return;
-    }
     const int w = picture.width();
-    const Passage passage(picture);
-    if (!passage.ok())
-        return;
-    afx::inBands(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            if (widest)
-                detail::widestColourRow(passage.from(y), passage.to(y), w, pixel);
-            else
-                detail::wideColourRow(passage.from(y), passage.to(y), w, pixel);
-        }
-    });
+    const auto row = [&](auto group, const uint32_t *in, uint32_t *out, int) {
+        detail::colourGroups<typename decltype(group)::Words>(in, out, w, pixel);
+    };
+    if (!eachRowWide(picture, row))
+        eachPixel(picture, [&](F4 &r, F4 &g, F4 &b, const Spot &) { pixel(r, g, b); });
 }
 
 } // namespace editor::vfx::fast

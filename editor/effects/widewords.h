@@ -1,36 +1,27 @@
 #pragma once
 
 // eachWord and eachPixel for functions that also take the pixels' place,
-// written on `auto` lanes: sixteen words at a time where the processor
-// allows, four otherwise and for the tail of a row. Each lane does the same
-// steps in both forms, so both write the same bytes.
+// written on `auto` lanes: sixteen or eight words at a time where the
+// processor allows, four otherwise and for the tail of a row. Each lane does
+// the same steps in every form, so all write the same bytes.
 
+#include "editor/effects/lanetypes.h"
 #include "editor/effects/widepixels.h"
 
-// The sixteen-lane forms only ever run inlined into the AVX-512 rows, so
-// their vector values never cross a call.
+// The sixteen- and eight-lane forms only ever run inlined into the AVX-512
+// and AVX2 rows, so their vector values never cross a call.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace editor::vfx::fast {
 
-// The float and int vector types that go with a word vector type.
-template <typename U>
-struct WordLanes;
-template <>
-struct WordLanes<U4> {
-    using F = F4;
-    using I = I4;
-};
-template <>
-struct WordLanes<U16> {
-    using F = F16;
-    using I = I16;
-};
-
 inline F4 sqrtLanes(F4 v)
 {
     return sqrt4(v);
+}
+JORV_WIDE inline F8 sqrtLanes(F8 v)
+{
+    return F8(_mm256_sqrt_ps(__m256(v)));
 }
 JORV_WIDEST inline F16 sqrtLanes(F16 v)
 {
@@ -39,13 +30,19 @@ JORV_WIDEST inline F16 sqrtLanes(F16 v)
 
 namespace detail {
 
-template <typename F>
-JORV_WIDEST __attribute__((flatten)) void widestWordRow(const uint32_t *in, uint32_t *row, int w, int y, F &f)
+template <typename U, typename F>
+__attribute__((always_inline)) inline void wordGroups(const uint32_t *in, uint32_t *row, int w, int y, F &f)
 {
+    using I = typename LaneTypes<U>::I;
+    constexpr int n = int(sizeof(U) / 4);
+    I columns;
+    for (int k = 0; k < n; ++k)
+        columns[k] = k;
     int x = 0;
-    for (; x + 16 <= w; x += 16) {
-        const I16 xs = I16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + x;
-        U16 p = loadU16(in + x);
+    for (; x + n <= w; x += n) {
+        const I xs = columns + x;
+        U p;
+        __builtin_memcpy(&p, in + x, sizeof p);
         f(p, xs, y);
         __builtin_memcpy(row + x, &p, sizeof p);
     }
@@ -64,21 +61,15 @@ JORV_WIDEST __attribute__((flatten)) void widestWordRow(const uint32_t *in, uint
 template <typename F>
 void eachWordAt(QImage &picture, F f)
 {
-    if (!detail::widestRows()) {
+    const int w = picture.width();
+    const auto row = [&](auto group, const uint32_t *in, uint32_t *out, int y) {
+        detail::wordGroups<typename decltype(group)::Words>(in, out, w, y, f);
+    };
+    if (!eachRowWide(picture, row))
         eachWord(picture, [&](U4 p, const Spot &at) {
             f(p, at.x, at.y);
             return p;
         });
-        return;
-    }
-    const int w = picture.width();
-    const Passage passage(picture);
-    if (!passage.ok())
-        return;
-    afx::inBands(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            detail::widestWordRow(passage.from(y), passage.to(y), w, y, f);
-    });
 }
 
 // eachPixel with pixel(r, g, b, xs, y) on the straight colour of a group of

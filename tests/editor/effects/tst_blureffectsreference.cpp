@@ -1000,7 +1000,8 @@ void TestEffectReferenceH10::effectsMatch()
 }
 
 // Opaque runs broken by single translucent and clear pixels at every place in
-// a group of sixteen: the whole-group path and the pixel path must agree.
+// a group of sixteen or eight: the whole-group path and the pixel path must
+// agree.
 void TestEffectReferenceH10::posterizeMixedGroupsMatch()
 {
     QImage in(203, 3, QImage::Format_ARGB32_Premultiplied);
@@ -1015,6 +1016,10 @@ void TestEffectReferenceH10::posterizeMixedGroupsMatch()
         const QImage expected = byReference(QStringLiteral("posterize"), {levels}, in, 1);
         QCOMPARE(firstDifference(byEngine(QStringLiteral("posterize"), {levels}, in, 1), expected), qsizetype(-1));
         QCOMPARE(firstDifference(byEngine(QStringLiteral("posterize"), {levels}, in.copy(), 1), expected), qsizetype(-1));
+        {
+            const fast::ScopedNarrowVectors narrow;
+            QCOMPARE(firstDifference(byEngine(QStringLiteral("posterize"), {levels}, in, 1), expected), qsizetype(-1));
+        }
         const fast::ScopedPlainVectors plain;
         QCOMPARE(firstDifference(byEngine(QStringLiteral("posterize"), {levels}, in, 1), expected), qsizetype(-1));
     }

@@ -699,6 +699,9 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
         {"emboss full turn", "emboss", {360, 3.3, 250, 0}},
         // Rows far apart, and a top edge that holds row 0 for many rows.
         {"emboss far shown", "emboss", {121, 9.4, 220, 15}},
+        // Half-pixel taps: many mixes fall on a rounding step exactly.
+        {"emboss half steps", "emboss", {0, 0.5, 150, 0}},
+        {"emboss half steps down", "emboss", {270, 0.5, 500, 40}},
         {"lensDistortion default", "lensDistortion", {-30, 100}},
         {"addNoise default", "addNoise", {15, 1, 1}, 2.5},
         {"addNoise grey still", "addNoise", {100, 0, 0}, 7},
