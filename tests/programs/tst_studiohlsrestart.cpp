@@ -144,9 +144,13 @@ void TestStudioHlsRestart::restartCarriesTheStreamOn()
         }
         QVERIFY2(ended && studio.exitStatus() == QProcess::NormalExit && studio.exitCode() == 0,
                  qPrintable(QString::fromUtf8(studio.readAllStandardError())));
-        // The run's last list, also one its HTTP request brought after the end.
-        QTest::qWait(200);
-        look(run);
+        // The run's last lists: the server's may still be on its way in.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                look(run);
+                return onServer.versions.value(onServer.versions.size() - 1).contains("#EXT-X-ENDLIST");
+            },
+            testsupport::boundUnderLoad(5000)));
     }
 
     for (Watched *watched : {&onDisk, &onServer}) {
