@@ -7,11 +7,11 @@
 #include "editor/ui/panels/threedpanel.h"
 #include "editor/ui/shell/commandsarea.h"
 #include "editor/ui/shell/layoutsarea.h"
+#include "editor/ui/shell/progresscallbacks.h"
 #include "editor/ui/shell/undoarea.h"
 #include "editor/ui/sound/mixerpage.h"
 #include "editor/ui/sound/mixerpanel.h"
 
-#include <QCoreApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QProgressDialog>
@@ -110,14 +110,8 @@ void PagesArea::measureLoudness(bool normalise, double targetLufs)
     QProgressDialog dialog(tr("Measuring the loudness of the film..."), tr("Cancel"), 0, 1000, m_services.window);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(300);
-    const LoudnessReport report = editor::measureLoudness(
-        m_services.undo->project(),
-        [&dialog](double fraction) {
-            dialog.setValue(int(fraction * 1000));
-            QCoreApplication::processEvents();
-            return !dialog.wasCanceled();
-        },
-        m_services.context);
+    const LoudnessReport report =
+        editor::measureLoudness(m_services.undo->project(), fractionProgress(&dialog), m_services.context);
     if (dialog.wasCanceled())
         return;
     dialog.reset();

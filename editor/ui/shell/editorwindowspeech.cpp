@@ -6,9 +6,9 @@
 #include "editor/speech/speechtotext.h"
 #include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/panels/subtitlepanel.h"
+#include "editor/ui/shell/progresscallbacks.h"
 #include "editor/ui/shell/undoarea.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -45,13 +45,14 @@ void EditorWindow::transcribe()
             progress = std::make_unique<QProgressDialog>(title, tr("Cancel"), 0, 100, this);
             progress->setWindowModality(Qt::WindowModal);
             progress->setMinimumDuration(0);
+            progress->show();
         }
-        progress->setValue(percent);
-        QApplication::processEvents();
-        return !progress->wasCanceled();
+        return progressGoesOn(progress.get(), percent);
     };
     const auto endProgress = [&progress] { progress.reset(); };
     if (download) {
+        // Up before the download waits: the window takes no click meanwhile.
+        step(0);
         SpeechModel model;
         model.url = m_settings.value(QStringLiteral("speech/modelUrl"), QLatin1String(kModelUrl)).toString();
         model.fileName = QFileInfo(QUrl(model.url).path()).fileName();

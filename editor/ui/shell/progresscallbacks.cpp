@@ -7,32 +7,30 @@
 
 namespace editor {
 
-namespace {
-
-bool goOn(QProgressDialog *dialog, int value)
+bool progressGoesOn(QProgressDialog *dialog, int value)
 {
     dialog->setValue(value);
-    QCoreApplication::processEvents();
+    // Shown, the modal dialog keeps input from the window and takes its own Cancel.
+    QCoreApplication::processEvents(dialog->isVisible() ? QEventLoop::AllEvents
+                                                        : QEventLoop::ExcludeUserInputEvents);
     return !dialog->wasCanceled();
 }
 
-} // namespace
-
 std::function<bool(double)> fractionProgress(QProgressDialog *dialog)
 {
-    return [dialog](double fraction) { return goOn(dialog, int(fraction * 1000)); };
+    return [dialog](double fraction) { return progressGoesOn(dialog, int(fraction * 1000)); };
 }
 
 std::function<bool(double)> clipsProgress(QProgressDialog *dialog, const int &done, const int &clipCount)
 {
     return [dialog, &done, &clipCount](double fraction) {
-        return goOn(dialog, int((done + fraction) * 1000 / std::max(clipCount, 1)));
+        return progressGoesOn(dialog, int((done + fraction) * 1000 / std::max(clipCount, 1)));
     };
 }
 
 std::function<bool(double)> stageProgress(QProgressDialog *dialog, int offset, int span)
 {
-    return [dialog, offset, span](double fraction) { return goOn(dialog, int(span * fraction) + offset); };
+    return [dialog, offset, span](double fraction) { return progressGoesOn(dialog, int(span * fraction) + offset); };
 }
 
 std::function<bool(qint64, qint64)> downloadProgress(QProgressDialog *dialog)
@@ -42,7 +40,7 @@ std::function<bool(qint64, qint64)> downloadProgress(QProgressDialog *dialog)
                                                          "Downloading the speech model... %1 of %2 MB")
                                  .arg(done >> 20)
                                  .arg(total >> 20));
-        return goOn(dialog, total < 1 ? 0 : int(done * 1000 / total));
+        return progressGoesOn(dialog, total < 1 ? 0 : int(done * 1000 / total));
     };
 }
 
@@ -50,7 +48,7 @@ std::function<bool(int, int)> countProgress(QProgressDialog *dialog)
 {
     return [dialog](int done, int total) {
         dialog->setMaximum(total < 2 ? 1 : total);
-        return goOn(dialog, done);
+        return progressGoesOn(dialog, done);
     };
 }
 

@@ -11,6 +11,9 @@ namespace editor {
 // Progress reports of the long tasks the window runs with a modal dialog.
 // Each call sets the dialog's value, lets pending events through (so Cancel
 // is seen) and answers true to go on, false once the dialog was cancelled.
+// Clicks and keys wait until the dialog stands over the window: before it
+// shows, one could start the same task again inside this one.
+bool progressGoesOn(QProgressDialog *dialog, int value);
 
 // Fraction done (0 to 1) of a dialog ranging 0 to 1000.
 std::function<bool(double)> fractionProgress(QProgressDialog *dialog);

@@ -5,6 +5,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/team/team.h"
 #include "editor/ui/shell/filesarea.h"
+#include "editor/ui/shell/progresscallbacks.h"
 #include "editor/ui/shell/undoarea.h"
 
 #include <QCoreApplication>
@@ -329,11 +330,7 @@ void TeamArea::handOver()
     QString written;
     QString why;
     const bool done = m_team->handOver(project(), destination, recipient, note, copyMedia, &written, &why,
-                                       [&progress](int step, int) {
-                                           progress.setValue(step);
-                                           QCoreApplication::processEvents();
-                                           return !progress.wasCanceled();
-                                       });
+                                       [&progress](int step, int) { return progressGoesOn(&progress, step); });
     progress.close();
     if (done)
         m_host.showStatus(tr("The project is ready for %1 in %2, with HANDOVER.txt saying what is open.")

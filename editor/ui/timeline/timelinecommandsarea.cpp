@@ -16,6 +16,7 @@
 #include "editor/ui/panels/subtitlepanel.h"
 #include "editor/ui/panels/toolsarea.h"
 #include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/shell/progresscallbacks.h"
 #include "editor/ui/shell/undoarea.h"
 #include "editor/ui/sound/voiceoverdialog.h"
 #include "editor/ui/team/reviewpanel.h"
@@ -380,14 +381,8 @@ void TimelineCommandsArea::detectScenes(bool markOnly)
             continue;
         const Clip *c = current.clip(id);
         const Media *m = current.mediaById(c->media);
-        const QList<int64_t> changes = detectShotChanges(
-            m->path, c->in, c->length, current.fps,
-            [&progress](double f) {
-                progress.setValue(int(f * 1000));
-                QApplication::processEvents();
-                return !progress.wasCanceled();
-            },
-            0.5);
+        const QList<int64_t> changes =
+            detectShotChanges(m->path, c->in, c->length, current.fps, fractionProgress(&progress), 0.5);
         if (progress.wasCanceled())
             return;
         if (!changes.isEmpty())

@@ -1,5 +1,6 @@
 #include "studio/ui/cameras/guestsarea.h"
 
+#include "common/loopwait.h"
 #include "studio/app/database.h"
 #include "studio/guests/pelmo.h"
 #include "studio/ui/cameras/meetingstreamwindow.h"
@@ -14,7 +15,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -175,14 +175,8 @@ void GuestsArea::openVideoCall(int slot)
 
 void GuestsArea::awaitNetwork(int slot, int looks)
 {
-    // Waited for from the event loop, never inside whoever asked: the menu or
-    // the link's box whose click asked is deleted once closed, and events
-    // handled inside its own handler would delete it under that handler.
-    QTimer::singleShot(kNetworkWaitMs, this, [this, slot, looks] {
-        if (looks > 1 && !m_videoCallProvider.networkKnown()) {
-            awaitNetwork(slot, looks - 1);
-            return;
-        }
+    // The menu or the link's box whose click asked is deleted once closed.
+    waitFromEventLoop(this, kNetworkWaitMs, looks, m_videoCallProvider.networkKnown, [this, slot](bool) {
         QApplication::restoreOverrideCursor();
         m_askingStatus = false;
         showVideoCall(slot);

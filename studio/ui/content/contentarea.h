@@ -146,6 +146,8 @@ private:
     bool presetObs(qint64 sceneId);
     bool presetSpout(qint64 sceneId);
     bool presetNdi(qint64 sceneId);
+    // The search's answer, taken up by the event loop: a source chosen from it joins the scene.
+    void addFoundNdiSource(qint64 sceneId, const QStringList &found);
     bool presetWebRtc(qint64 sceneId);
     bool presetSt2110(qint64 sceneId);
     bool presetVideoCall(qint64 sceneId);
@@ -153,6 +155,7 @@ private:
     std::function<QList<VideoInputEntry>()> m_videoInputLister;
     std::function<void()> m_studio3DOpener;
     bool m_multiSceneRequest = false;
+    bool m_searchingNdi = false; // one search at a time: a second ask meanwhile adds nothing
 };
 
 // -- adding content: the rules that need no window --

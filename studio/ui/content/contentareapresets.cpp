@@ -2,6 +2,7 @@
 // receivers of pictures from the network and from other programs.
 #include "studio/ui/content/contentarea.h"
 
+#include "common/loopwait.h"
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
 #include "studio/engine/compositor.h"
@@ -42,6 +43,8 @@ constexpr int kLastSrtPort = 9100;
 constexpr int kGuestSlots = 8;
 constexpr int kNdiSearchMs = 2000;
 constexpr int kNdiSliceMs = 50;
+// The search ends by itself after kNdiSearchMs; a pool busy with other work may start it late.
+constexpr int kNdiLooks = 20 * kNdiSearchMs / kNdiSliceMs;
 constexpr int kGfxTimerCategory = 7;
 constexpr int kGfxTimerFirstType = 1700;
 constexpr int kGfxTimerPreselectFromEnd = 5;
@@ -547,24 +550,39 @@ bool ContentArea::presetNdi(qint64 sceneId)
         tellContent(false, title, reason);
         return false;
     }
+    if (m_searchingNdi)
+        return false;
+    m_searchingNdi = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QFuture<QStringList> search =
+    const QFuture<QStringList> search =
         QtConcurrent::run(QThreadPool::globalInstance(), [] { return findNdiSources(kNdiSearchMs); });
-    while (!search.isFinished())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kNdiSliceMs);
-    QApplication::restoreOverrideCursor();
-    const QStringList found = search.result();
+    waitFromEventLoop(
+        this, kNdiSliceMs, kNdiLooks, [search] { return search.isFinished(); },
+        [this, sceneId, search](bool came) {
+            QApplication::restoreOverrideCursor();
+            m_searchingNdi = false;
+            addFoundNdiSource(sceneId, came ? search.result() : QStringList());
+        });
+    return false;
+}
+
+void ContentArea::addFoundNdiSource(qint64 sceneId, const QStringList &found)
+{
+    const QString title = QStringLiteral("NDI®");
     if (found.isEmpty()) {
         tellContent(false, title, tr("No NDI® source was found on this network"));
-        return false;
+        return;
     }
     QString name = found.first();
     if (found.size() > 1 && !askItem(title, tr("Source"), found, 0, &name))
-        return false;
-    if (name.isEmpty())
-        return false;
+        return;
+    // The scene may have gone while the network was searched.
+    const QList<Scene> &scenes = m_host.scenes();
+    if (name.isEmpty()
+        || std::none_of(scenes.cbegin(), scenes.cend(), [sceneId](const Scene &s) { return s.id == sceneId; }))
+        return;
     m_services.database->addSource(sceneId, sourceOf(SourceKind::Network, name, QStringLiteral("ndi:") + name));
-    return true;
+    endAdding(0);
 }
 
 bool ContentArea::presetWebRtc(qint64 sceneId)
