@@ -86,33 +86,6 @@ __attribute__((target("avx2"))) inline U8 noiseOpaque8(U8 p, U8 n, float amount,
     return (U8{} + 0xFF000000u) | (opaqueByte8(r) << 16) | (opaqueByte8(g) << 8) | opaqueByte8(b);
 }
 
-// One row of addNoise with AVX2: eight opaque words at a time, other groups
-// and the tail through the four-word step.
-template <typename Four>
-__attribute__((target("avx2"), flatten)) void addNoiseRowWide(const uint32_t *in, uint32_t *out, int w, int y,
-                                                             uint32_t base, float amount, bool color, Four &four)
-{
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        U8 p;
-        __builtin_memcpy(&p, in + x, sizeof p);
-        if (allOpaque8(p)) {
-            const U8 xs = U8{0, 1, 2, 3, 4, 5, 6, 7} + uint32_t(x);
-            const U8 o = noiseOpaque8(p, xs * 3u + base, amount, color);
-            __builtin_memcpy(out + x, &o, sizeof o);
-            continue;
-        }
-        for (int h = 0; h < 8; h += 4) {
-            U4 q;
-            __builtin_memcpy(&q, in + x + h, sizeof q);
-            const int xh = x + h;
-            const U4 o = four(q, fast::Spot{I4{xh, xh + 1, xh + 2, xh + 3}, y});
-            __builtin_memcpy(out + xh, &o, sizeof o);
-        }
-    }
-    fast::detail::wordRow(in, out, w, y, four, x);
-}
-
 // The same steps sixteen words at a time with AVX-512.
 #define JORV_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
 typedef float F16 __attribute__((vector_size(64)));
@@ -185,103 +158,204 @@ __attribute__((always_inline)) inline void fourByFour(const uint32_t *in, uint32
     }
 }
 
-// Runs of opaque groups of sixteen words. The bytes are those of the steps
-// above: the clamp before scaling is left to the saturating packs (the
-// values stay within a few units of [0, 1] here, so scaling, rounding and
-// truncating them lands outside [0, 255] exactly when the clamped value
-// would give 0 or 255), and channel bytes are picked by shuffles. The vector
-// ports are the limit, so exact fused steps stand in for pairs: a channel
-// byte v under the exponent of 2^23 is the float 2^23 + v, and one fused
-// multiply-add gives v / 255 rounded once, as the plain product is; likewise
-// the noise sample (hash - 2^23) amount 2^-24 from the hash converted as is.
+// Runs of opaque groups of sixteen (AVX-512) or eight (AVX2 with fused
+// multiply-add) words. The bytes are those of the steps above: the clamp
+// before scaling is left to the saturating packs (the values stay within a
+// few units of [0, 1] here, so scaling, rounding and truncating them lands
+// outside [0, 255] exactly when the clamped value would give 0 or 255), and
+// channel bytes are picked by shuffles. The vector ports are the limit, so
+// exact fused steps stand in for pairs: a channel byte v under the exponent
+// of 2^23 is the float 2^23 + v, and one fused multiply-add gives v / 255
+// rounded once, as the plain product is; likewise the noise sample
+// (hash - 2^23) amount 2^-24 from the hash converted as is.
+#define JORV_RUNS_WIDE __attribute__((target("avx2,fma")))
+// The wide vectors pass only between functions inlined into the runs;
+// templates are instantiated at the end of the file, so the warning stays
+// off from here to there.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-// A vector constant the compiler keeps in a register through a loop
-// instead of making it again on every pass.
-template <typename V>
-JORV_WIDEST inline V held(V v)
+// The instructions of the runs at each width; the byte shuffles act on
+// each 128-bit lane alike.
+struct RunLanes16
 {
-    __asm__("" : "+v"(v));
-    return v;
-}
+    static constexpr int kWords = 16;
+    using F = F16;
+    using U = U16;
+    using V = __m512i;
+    using R = __m512;
+    template <typename T>
+    JORV_WIDEST static T held(T v)
+    {
+        // A vector constant the compiler keeps in a register through a loop
+        // instead of making it again on every pass.
+        __asm__("" : "+v"(v));
+        return v;
+    }
+    JORV_WIDEST static V lanes4(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+    {
+        return _mm512_set4_epi32(int(d), int(c), int(b), int(a));
+    }
+    JORV_WIDEST static V splat(uint32_t v) { return _mm512_set1_epi32(int(v)); }
+    JORV_WIDEST static V shuffle(V v, V bytes) { return _mm512_shuffle_epi8(v, bytes); }
+    JORV_WIDEST static bool atLeast(U p, V least) { return _mm512_cmpge_epu32_mask(V(p), least) == 0xFFFF; }
+    JORV_WIDEST static R fused(R a, R b, R c) { return _mm512_fmadd_ps(a, b, c); }
+    // The byte of p that pick moves to the low byte, under exponent's others.
+    JORV_WIDEST static V lowByteUnder(V p, V pick, V exponent)
+    {
+        return _mm512_mask_shuffle_epi8(exponent, 0x1111111111111111ull, p, pick);
+    }
+    JORV_WIDEST static V maskedUnder(V p, V mask, V exponent) { return _mm512_ternarylogic_epi32(p, mask, exponent, 0xEA); }
+    JORV_WIDEST static R asFloats(V v) { return _mm512_castsi512_ps(v); }
+    JORV_WIDEST static R toFloat(V v) { return _mm512_cvtepi32_ps(v); }
+    JORV_WIDEST static V truncated(R v) { return _mm512_cvttps_epi32(v); }
+    JORV_WIDEST static V packs(V a, V b) { return _mm512_packs_epi32(a, b); }
+    JORV_WIDEST static V packus(V a, V b) { return _mm512_packus_epi16(a, b); }
+    JORV_WIDEST static V xorOf(V a, V b) { return _mm512_xor_si512(a, b); }
+};
+
+struct RunLanes8
+{
+    static constexpr int kWords = 8;
+    using F = F8;
+    using U = U8;
+    using V = __m256i;
+    using R = __m256;
+    // Sixteen registers do not hold every constant: the compiler may load
+    // them from memory as operands instead.
+    template <typename T>
+    JORV_RUNS_WIDE static T held(T v)
+    {
+        return v;
+    }
+    JORV_RUNS_WIDE static V lanes4(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+    {
+        return _mm256_setr_epi32(int(a), int(b), int(c), int(d), int(a), int(b), int(c), int(d));
+    }
+    JORV_RUNS_WIDE static V splat(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+    JORV_RUNS_WIDE static V shuffle(V v, V bytes) { return _mm256_shuffle_epi8(v, bytes); }
+    JORV_RUNS_WIDE static bool atLeast(U p, V least)
+    {
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(V(p), least), V(p))) == -1;
+    }
+    JORV_RUNS_WIDE static R fused(R a, R b, R c) { return _mm256_fmadd_ps(a, b, c); }
+    // pick sends the other bytes to zero, and exponent's low bytes are zero.
+    JORV_RUNS_WIDE static V lowByteUnder(V p, V pick, V exponent)
+    {
+        return _mm256_or_si256(_mm256_shuffle_epi8(p, pick), exponent);
+    }
+    JORV_RUNS_WIDE static V maskedUnder(V p, V mask, V exponent)
+    {
+        return _mm256_or_si256(_mm256_and_si256(p, mask), exponent);
+    }
+    JORV_RUNS_WIDE static R asFloats(V v) { return _mm256_castsi256_ps(v); }
+    JORV_RUNS_WIDE static R toFloat(V v) { return _mm256_cvtepi32_ps(v); }
+    JORV_RUNS_WIDE static V truncated(R v) { return _mm256_cvttps_epi32(v); }
+    JORV_RUNS_WIDE static V packs(V a, V b) { return _mm256_packs_epi32(a, b); }
+    JORV_RUNS_WIDE static V packus(V a, V b) { return _mm256_packus_epi16(a, b); }
+    JORV_RUNS_WIDE static V xorOf(V a, V b) { return _mm256_xor_si256(a, b); }
+};
 
 // The constants of the runs below, held in registers.
+template <typename L>
 struct RunConstants {
-    __m512i pickRed, pickGreen, order, opaque, low, alpha, exponent, down16, fold16;
-    F16 inv, invBias, k255, half;
-    U16 mul1, mul2;
+    using F = typename L::F;
+    using U = typename L::U;
+    using V = typename L::V;
+    V pickRed, pickGreen, order, opaque, low, alpha, exponent, down16, fold16;
+    F inv, invBias, k255, half;
+    U mul1, mul2;
 
-    JORV_WIDEST static RunConstants make()
+    __attribute__((always_inline)) static RunConstants make()
     {
         RunConstants c;
-        c.pickRed = held(_mm512_set4_epi32(int(0x8080800eu), int(0x8080800au), int(0x80808006u), int(0x80808002u)));
-        c.pickGreen = held(_mm512_set4_epi32(int(0x8080800du), int(0x80808009u), int(0x80808005u), int(0x80808001u)));
-        c.order = held(_mm512_set4_epi32(0x0f0b0703, 0x0e0a0602, 0x0d090501, 0x0c080400));
-        c.opaque = held(_mm512_set1_epi32(int(0xFF000000u)));
-        c.low = held(_mm512_set1_epi32(255));
+        c.pickRed = L::held(L::lanes4(0x80808002u, 0x80808006u, 0x8080800au, 0x8080800eu));
+        c.pickGreen = L::held(L::lanes4(0x80808001u, 0x80808005u, 0x80808009u, 0x8080800du));
+        c.order = L::held(L::lanes4(0x0c080400u, 0x0d090501u, 0x0e0a0602u, 0x0f0b0703u));
+        c.opaque = L::held(L::splat(0xFF000000u));
+        c.low = L::held(L::splat(255));
         c.alpha = c.low;
-        c.exponent = held(_mm512_set1_epi32(0x4B000000));
-        c.down16 = held(down16Bytes());
-        c.fold16 = held(fold16Bytes());
-        c.inv = held(F16{} + 0.003921569f);
-        c.invBias = held(F16{} - 0x1p23f * 0.003921569f);
-        c.k255 = held(F16{} + 255.f);
-        c.half = held(F16{} + 0.5f);
-        c.mul1 = held(U16{} + 0x7feb352du);
-        c.mul2 = held(U16{} + 0x846ca68bu);
+        c.exponent = L::held(L::splat(0x4B000000u));
+        // The shifts by 16 are byte shuffles, which leave the shift port free
+        // for the multiplies: bytes 2, 3 and none give u >> 16, bytes 2, 3,
+        // none and 3 give the word whose xor with u is (u ^ u >> 16) & 0xFFFFFF.
+        c.down16 = L::held(L::lanes4(0x80800302u, 0x80800706u, 0x80800b0au, 0x80800f0eu));
+        c.fold16 = L::held(L::lanes4(0x03800302u, 0x07800706u, 0x0b800b0au, 0x0f800f0eu));
+        c.inv = L::held(F{} + 0.003921569f);
+        c.invBias = L::held(F{} - 0x1p23f * 0.003921569f);
+        c.k255 = L::held(F{} + 255.f);
+        c.half = L::held(F{} + 0.5f);
+        c.mul1 = L::held(U{} + 0x7feb352du);
+        c.mul2 = L::held(U{} + 0x846ca68bu);
         return c;
     }
 };
 
-JORV_WIDEST inline bool opaqueGroup(U16 p, const RunConstants &c)
+template <typename L>
+__attribute__((always_inline)) inline bool opaqueGroup(typename L::U p, const RunConstants<L> &c)
 {
-    return _mm512_cmpge_epu32_mask(__m512i(p), c.opaque) == 0xFFFF;
+    return L::atLeast(p, c.opaque);
 }
 
 // float(v) * (1/255) of the words 2^23 + v.
-JORV_WIDEST inline F16 byteUnit(__m512i biased, const RunConstants &c)
+template <typename L>
+__attribute__((always_inline)) inline typename L::F byteUnit(typename L::V biased, const RunConstants<L> &c)
 {
-    return F16(_mm512_fmadd_ps(_mm512_castsi512_ps(biased), __m512(c.inv), __m512(c.invBias)));
+    using R = typename L::R;
+    return typename L::F(L::fused(L::asFloats(biased), R(c.inv), R(c.invBias)));
 }
 
 // Red, green and blue bytes of each word as floats times 1/255, as unpackOpaque.
-JORV_WIDEST inline void opaqueChannels(U16 p, F16 &r, F16 &g, F16 &b, const RunConstants &c)
+template <typename L>
+__attribute__((always_inline)) inline void opaqueChannels(typename L::U p, typename L::F &r, typename L::F &g,
+                                                          typename L::F &b, const RunConstants<L> &c)
 {
-    constexpr __mmask64 lowBytes = 0x1111111111111111ull;
-    r = byteUnit(_mm512_mask_shuffle_epi8(c.exponent, lowBytes, __m512i(p), c.pickRed), c);
-    g = byteUnit(_mm512_mask_shuffle_epi8(c.exponent, lowBytes, __m512i(p), c.pickGreen), c);
-    b = byteUnit(_mm512_ternarylogic_epi32(__m512i(p), c.low, c.exponent, 0xEA), c); // (p & 255) | exponent
+    using V = typename L::V;
+    r = byteUnit<L>(L::lowByteUnder(V(p), c.pickRed, c.exponent), c);
+    g = byteUnit<L>(L::lowByteUnder(V(p), c.pickGreen, c.exponent), c);
+    b = byteUnit<L>(L::maskedUnder(V(p), c.low, c.exponent), c); // (p & 255) | exponent
 }
 
 // 255 v + 1/2 fused has the integer part of the product and the sum rounded
 // in turn: both only grow with v and step to the next byte at the same
 // floats (every float in [-8, 8] was checked; the runs' values stay within).
-JORV_WIDEST inline __m512i scaledByte(F16 v, const RunConstants &c)
+template <typename L>
+__attribute__((always_inline)) inline typename L::V scaledByte(typename L::F v, const RunConstants<L> &c)
 {
-    return _mm512_cvttps_epi32(_mm512_fmadd_ps(__m512(v), __m512(c.k255), __m512(c.half)));
+    using R = typename L::R;
+    return L::truncated(L::fused(R(v), R(c.k255), R(c.half)));
 }
 
 // Opaque words from channel values near [0, 1], as packOpaque writes them.
-JORV_WIDEST inline U16 packSaturated(F16 r, F16 g, F16 b, const RunConstants &c)
+template <typename L>
+__attribute__((always_inline)) inline typename L::U packSaturated(typename L::F r, typename L::F g, typename L::F b,
+                                                                  const RunConstants<L> &c)
 {
-    const __m512i bg = _mm512_packs_epi32(scaledByte(b, c), scaledByte(g, c));
-    const __m512i ra = _mm512_packs_epi32(scaledByte(r, c), c.alpha);
-    return U16(_mm512_shuffle_epi8(_mm512_packus_epi16(bg, ra), c.order));
+    const typename L::V bg = L::packs(scaledByte<L>(b, c), scaledByte<L>(g, c));
+    const typename L::V ra = L::packs(scaledByte<L>(r, c), c.alpha);
+    return typename L::U(L::shuffle(L::packus(bg, ra), c.order));
 }
 
 // (hashUnit(u) - 0.5) amount, rounded once, from u ^ u >> 16, with k = amount
 // 2^-24 and bias = -amount / 2.
-JORV_WIDEST inline F16 scaledHashAfterFirstStep(U16 u, F16 k, F16 bias, const RunConstants &c)
+template <typename L>
+__attribute__((always_inline)) inline typename L::F scaledHashAfterFirstStep(typename L::U u, typename L::F k,
+                                                                             typename L::F bias,
+                                                                             const RunConstants<L> &c)
 {
+    using V = typename L::V;
+    using R = typename L::R;
     u *= c.mul1;
     u ^= u >> 15;
     u *= c.mul2;
-    const __m512i h = _mm512_xor_si512(__m512i(u), _mm512_shuffle_epi8(__m512i(u), c.fold16));
-    return F16(_mm512_fmadd_ps(_mm512_cvtepi32_ps(h), __m512(k), __m512(bias)));
+    const V h = L::xorOf(V(u), L::shuffle(V(u), c.fold16));
+    return typename L::F(L::fused(L::toFloat(h), R(k), R(bias)));
 }
 
-JORV_WIDEST inline U16 firstHashStep(U16 u, const RunConstants &c)
+template <typename L>
+__attribute__((always_inline)) inline typename L::U firstHashStep(typename L::U u, const RunConstants<L> &c)
 {
-    return u ^ U16(_mm512_shuffle_epi8(__m512i(u), c.down16));
+    using V = typename L::V;
+    return u ^ typename L::U(L::shuffle(V(u), c.down16));
 }
 
 // How far ahead of the run's loads (in words) the source is fetched: the
@@ -297,97 +371,168 @@ inline bool foldableAmount(float amount)
 
 // addNoise on one opaque group whose first numbers are n. With a shared high
 // half, every number the group hashes has n >> 16 equal to high.
-template <bool Shared>
-JORV_WIDEST inline F16 noiseSample(U16 n, U16 high, F16 k, F16 bias, const RunConstants &c)
+template <typename L, bool Shared>
+__attribute__((always_inline)) inline typename L::F noiseSample(typename L::U n, typename L::U high, typename L::F k,
+                                                                typename L::F bias, const RunConstants<L> &c)
 {
-    return scaledHashAfterFirstStep(Shared ? n ^ high : firstHashStep(n, c), k, bias, c);
+    return scaledHashAfterFirstStep<L>(Shared ? n ^ high : firstHashStep<L>(n, c), k, bias, c);
 }
 
 // The noise samples of a group's red, green and blue.
+template <typename L>
 struct GroupNoise {
-    F16 r, g, b;
+    typename L::F r, g, b;
 };
 
-template <bool Color, bool Shared>
-JORV_WIDEST inline GroupNoise groupNoise(U16 n, U16 high, F16 k, F16 bias, const RunConstants &c)
+template <typename L, bool Color, bool Shared>
+__attribute__((always_inline)) inline GroupNoise<L> groupNoise(typename L::U n, typename L::U high, typename L::F k,
+                                                               typename L::F bias, const RunConstants<L> &c)
 {
-    GroupNoise z;
-    z.r = noiseSample<Shared>(n, high, k, bias, c);
+    GroupNoise<L> z;
+    z.r = noiseSample<L, Shared>(n, high, k, bias, c);
     if (Color) {
-        z.g = noiseSample<Shared>(n + 1u, high, k, bias, c);
-        z.b = noiseSample<Shared>(n + 2u, high, k, bias, c);
+        z.g = noiseSample<L, Shared>(n + 1u, high, k, bias, c);
+        z.b = noiseSample<L, Shared>(n + 2u, high, k, bias, c);
     } else {
         z.g = z.b = z.r;
     }
     return z;
 }
 
-JORV_WIDEST inline U16 noisyGroup(U16 p, const GroupNoise &z, const RunConstants &c)
+template <typename L>
+__attribute__((always_inline)) inline typename L::U noisyGroup(typename L::U p, const GroupNoise<L> &z,
+                                                               const RunConstants<L> &c)
 {
-    F16 r, g, b;
-    opaqueChannels(p, r, g, b, c);
-    return packSaturated(r + z.r, g + z.g, b + z.b, c);
+    typename L::F r, g, b;
+    opaqueChannels<L>(p, r, g, b, c);
+    return packSaturated<L>(r + z.r, g + z.g, b + z.b, c);
 }
 
-template <bool Color, bool Shared>
-JORV_WIDEST inline U16 noiseGroup(U16 p, U16 n, U16 high, F16 k, F16 bias, const RunConstants &c)
+template <typename L, bool Color, bool Shared>
+__attribute__((always_inline)) inline typename L::U noiseGroup(typename L::U p, typename L::U n, typename L::U high,
+                                                               typename L::F k, typename L::F bias,
+                                                               const RunConstants<L> &c)
 {
-    return noisyGroup(p, groupNoise<Color, Shared>(n, high, k, bias, c), c);
+    return noisyGroup<L>(p, groupNoise<L, Color, Shared>(n, high, k, bias, c), c);
 }
 
-// The numbers a group hashes are 48 in a row, so between the multiples of
-// 2^16 they cross their high halves stay put and the first hash step needs
-// no shift: the run goes block by block, a group across a multiple on its own.
-template <bool Color>
-JORV_WIDEST __attribute__((noinline)) int noiseRunWidest(const uint32_t *in, uint32_t *out, int x, int w,
-                                                         uint32_t base, float amount)
+// The numbers a group hashes are three a word in a row, so between the
+// multiples of 2^16 they cross their high halves stay put and the first hash
+// step needs no shift: the run goes block by block, a group across a
+// multiple on its own.
+template <typename L, bool Color>
+__attribute__((always_inline)) inline int noiseRun(const uint32_t *in, uint32_t *out, int x, int w, uint32_t base,
+                                                   float amount)
 {
-    const RunConstants c = RunConstants::make();
-    const F16 k = held(F16{} + amount * 0x1p-24f), bias = held(F16{} - amount * 0.5f);
-    const U16 step = held(U16{} + 48u), lanes = held(U16{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45});
-    while (x + 16 <= w) {
+    using F = typename L::F;
+    using U = typename L::U;
+    constexpr int n = L::kWords;
+    const RunConstants<L> c = RunConstants<L>::make();
+    const F k = L::held(F{} + amount * 0x1p-24f), bias = L::held(F{} - amount * 0.5f);
+    U lanes;
+    for (int i = 0; i < n; ++i)
+        lanes[i] = 3u * uint32_t(i);
+    const U step = L::held(U{} + 3u * n);
+    lanes = L::held(lanes);
+    while (x + n <= w) {
         const uint32_t first = uint32_t(x) * 3u + base;
-        const int inside = int((0x10000u - (first & 0xFFFFu)) / 48u);
-        const int end = int(std::min<int64_t>(int64_t(x) + 16 * int64_t(inside), w));
-        const U16 high = U16{} + (first >> 16);
-        U16 n = lanes + first;
+        const int inside = int((0x10000u - (first & 0xFFFFu)) / (3u * n));
+        const int end = int(std::min<int64_t>(int64_t(x) + n * int64_t(inside), w));
+        const U high = U{} + (first >> 16);
+        U g = lanes + first;
         // Two groups a check while both are opaque; both groups' noise comes
         // first, which keeps the scheduler fed past the long hash chains.
-        for (; x + 32 <= end; x += 32, n += step + step) {
-            U16 p0, p1;
+        for (; x + 2 * n <= end; x += 2 * n, g += step + step) {
+            U p0, p1;
             __builtin_prefetch(in + x + kAhead);
-            __builtin_prefetch(in + x + 16 + kAhead);
+            __builtin_prefetch(in + x + n + kAhead);
             __builtin_memcpy(&p0, in + x, sizeof p0);
-            __builtin_memcpy(&p1, in + x + 16, sizeof p1);
-            if (!opaqueGroup(p0 & p1, c))
+            __builtin_memcpy(&p1, in + x + n, sizeof p1);
+            if (!opaqueGroup<L>(p0 & p1, c))
                 break;
-            const GroupNoise z0 = groupNoise<Color, true>(n, high, k, bias, c);
-            const GroupNoise z1 = groupNoise<Color, true>(n + step, high, k, bias, c);
-            const U16 o0 = noisyGroup(p0, z0, c);
-            const U16 o1 = noisyGroup(p1, z1, c);
+            const GroupNoise<L> z0 = groupNoise<L, Color, true>(g, high, k, bias, c);
+            const GroupNoise<L> z1 = groupNoise<L, Color, true>(g + step, high, k, bias, c);
+            const U o0 = noisyGroup<L>(p0, z0, c);
+            const U o1 = noisyGroup<L>(p1, z1, c);
             __builtin_memcpy(out + x, &o0, sizeof o0);
-            __builtin_memcpy(out + x + 16, &o1, sizeof o1);
+            __builtin_memcpy(out + x + n, &o1, sizeof o1);
         }
-        for (; x + 16 <= end; x += 16, n += step) {
-            U16 p;
+        for (; x + n <= end; x += n, g += step) {
+            U p;
             __builtin_prefetch(in + x + kAhead);
             __builtin_memcpy(&p, in + x, sizeof p);
-            if (!opaqueGroup(p, c))
+            if (!opaqueGroup<L>(p, c))
                 return x;
-            const U16 o = noiseGroup<Color, true>(p, n, high, k, bias, c);
+            const U o = noiseGroup<L, Color, true>(p, g, high, k, bias, c);
             __builtin_memcpy(out + x, &o, sizeof o);
         }
-        if (x + 16 > w)
+        if (x + n > w)
             break;
-        U16 p;
+        U p;
         __builtin_memcpy(&p, in + x, sizeof p);
-        if (!opaqueGroup(p, c))
+        if (!opaqueGroup<L>(p, c))
             return x;
-        const U16 o = noiseGroup<Color, false>(p, n, high, k, bias, c);
+        const U o = noiseGroup<L, Color, false>(p, g, high, k, bias, c);
         __builtin_memcpy(out + x, &o, sizeof o);
-        x += 16;
+        x += n;
     }
     return x;
+}
+
+template <bool Color>
+JORV_WIDEST __attribute__((noinline, flatten)) int noiseRunWidest(const uint32_t *in, uint32_t *out, int x, int w,
+                                                                  uint32_t base, float amount)
+{
+    return noiseRun<RunLanes16, Color>(in, out, x, w, base, amount);
+}
+
+template <bool Color>
+JORV_RUNS_WIDE __attribute__((noinline, flatten)) int noiseRunWide(const uint32_t *in, uint32_t *out, int x, int w,
+                                                                   uint32_t base, float amount)
+{
+    return noiseRun<RunLanes8, Color>(in, out, x, w, base, amount);
+}
+
+// Whether the AVX2 rows may take the runs, which need fused multiply-adds.
+bool wideRuns()
+{
+    static const bool fma = __builtin_cpu_supports("fma");
+    return fma;
+}
+
+// One row of addNoise with AVX2: runs of opaque groups where the processor
+// has fused multiply-adds, else eight opaque words at a time; other groups
+// and the tail through the four-word step.
+template <typename Four>
+__attribute__((target("avx2"), flatten)) void addNoiseRowWide(const uint32_t *in, uint32_t *out, int w, int y,
+                                                             uint32_t base, float amount, bool color, bool runs,
+                                                             Four &four)
+{
+    const bool fold = runs && foldableAmount(amount);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        if (fold) {
+            x = color ? noiseRunWide<true>(in, out, x, w, base, amount) : noiseRunWide<false>(in, out, x, w, base, amount);
+            if (x + 8 > w)
+                break;
+        }
+        U8 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        if (allOpaque8(p)) {
+            const U8 xs = U8{0, 1, 2, 3, 4, 5, 6, 7} + uint32_t(x);
+            const U8 o = noiseOpaque8(p, xs * 3u + base, amount, color);
+            __builtin_memcpy(out + x, &o, sizeof o);
+            continue;
+        }
+        for (int h = 0; h < 8; h += 4) {
+            U4 q;
+            __builtin_memcpy(&q, in + x + h, sizeof q);
+            const int xh = x + h;
+            const U4 o = four(q, fast::Spot{I4{xh, xh + 1, xh + 2, xh + 3}, y});
+            __builtin_memcpy(out + xh, &o, sizeof o);
+        }
+    }
+    fast::detail::wordRow(in, out, w, y, four, x);
 }
 
 template <typename Four>
@@ -444,13 +589,14 @@ void addNoise(EffectCtx &c)
     auto four = [&](U4 p, const fast::Spot &at) {
         return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); });
     };
-    const bool widest = fast::detail::widestRows();
+    const bool widest = fast::detail::widestRows(), runs = wideRuns();
     afx::inFineBands(c.img->height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             if (widest)
                 addNoiseRowWidest(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, four);
             else
-                addNoiseRowWide(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, four);
+                addNoiseRowWide(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, runs,
+                                four);
         }
     });
 }
@@ -484,36 +630,6 @@ __attribute__((target("avx2"))) inline U8 grainOpaque8(U8 p, F8 noise, float str
     const F8 d = ((F8{} + 4.f) * Y * (one - Y) + (F8{} + 0.35f)) * (noise - half) * (F8{} + strength);
     r += d, g += d, b += d;
     return (U8{} + 0xFF000000u) | (opaqueByte8(r) << 16) | (opaqueByte8(g) << 8) | opaqueByte8(b);
-}
-
-// One row of film grain with AVX2: eight opaque words at a time from the
-// row's two noise lerps, other groups and the tail through the four-word step.
-template <typename Four>
-__attribute__((target("avx2"), flatten)) void grainRowWide(const uint32_t *in, uint32_t *out, int w, int y,
-                                                          const float *top, const float *bottom, float ys,
-                                                          float strength, Four &four)
-{
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        U8 p;
-        __builtin_memcpy(&p, in + x, sizeof p);
-        if (allOpaque8(p)) {
-            F8 t, b8;
-            __builtin_memcpy(&t, top + x, sizeof t);
-            __builtin_memcpy(&b8, bottom + x, sizeof b8);
-            const U8 o = grainOpaque8(p, t + (b8 - t) * (F8{} + ys), strength);
-            __builtin_memcpy(out + x, &o, sizeof o);
-            continue;
-        }
-        for (int h = 0; h < 8; h += 4) {
-            U4 q;
-            __builtin_memcpy(&q, in + x + h, sizeof q);
-            const int xh = x + h;
-            const U4 o = four(q, fast::Spot{I4{xh, xh + 1, xh + 2, xh + 3}, y});
-            __builtin_memcpy(out + xh, &o, sizeof o);
-        }
-    }
-    fast::detail::wordRow(in, out, w, y, four, x);
 }
 
 // One of filmGrain's lerps along a row of noise cells (row cell hash term
@@ -557,71 +673,133 @@ JORV_WIDEST inline U16 grainOpaque16(U16 p, F16 noise, float strength)
 }
 
 // The constants of filmGrain's opaque groups.
+template <typename L>
 struct GrainConstants
 {
-    RunConstants c;
-    F16 ys, k, one, wr, wg, wb, quarter, lift;
+    using F = typename L::F;
+    RunConstants<L> c;
+    F ys, k, one, wr, wg, wb, quarter, lift;
 
-    JORV_WIDEST static GrainConstants make(float ys, float strength)
+    __attribute__((always_inline)) static GrainConstants make(float ys, float strength)
     {
         GrainConstants g;
-        g.c = RunConstants::make();
-        g.ys = held(F16{} + ys), g.k = held(F16{} + strength), g.one = held(F16{} + 1.f);
+        g.c = RunConstants<L>::make();
+        g.ys = L::held(F{} + ys), g.k = L::held(F{} + strength), g.one = L::held(F{} + 1.f);
         // Four times the luma weights give 4 Y exactly, and 1 - Y is 1 - 4 Y / 4 fused.
-        g.wr = held(F16{} + 4.f * 0.2126f), g.wg = held(F16{} + 4.f * 0.7152f), g.wb = held(F16{} + 4.f * 0.0722f);
-        g.quarter = held(F16{} - 0.25f), g.lift = held(F16{} + 0.35f);
+        g.wr = L::held(F{} + 4.f * 0.2126f), g.wg = L::held(F{} + 4.f * 0.7152f);
+        g.wb = L::held(F{} + 4.f * 0.0722f);
+        g.quarter = L::held(F{} - 0.25f), g.lift = L::held(F{} + 0.35f);
         return g;
     }
 };
 
-// grainOpaque16 of an opaque group, packed as noiseRunWidest packs.
-JORV_WIDEST inline U16 grainGroup(U16 p, F16 t, F16 b16, const GrainConstants &g)
+// grainOpaque16 of an opaque group, packed as noiseRun packs.
+template <typename L>
+__attribute__((always_inline)) inline typename L::U grainGroup(typename L::U p, typename L::F t, typename L::F b16,
+                                                               const GrainConstants<L> &g)
 {
-    const F16 noise = t + (b16 - t) * g.ys;
-    F16 r, gr, b;
-    opaqueChannels(p, r, gr, b, g.c);
-    const F16 Y4 = g.wr * r + g.wg * gr + g.wb * b;
-    const F16 rest = F16(_mm512_fmadd_ps(__m512(Y4), __m512(g.quarter), __m512(g.one)));
-    const F16 d = (Y4 * rest + g.lift) * (noise - g.c.half) * g.k;
-    return packSaturated(r + d, gr + d, b + d, g.c);
+    using F = typename L::F;
+    using R = typename L::R;
+    const F noise = t + (b16 - t) * g.ys;
+    F r, gr, b;
+    opaqueChannels<L>(p, r, gr, b, g.c);
+    const F Y4 = g.wr * r + g.wg * gr + g.wb * b;
+    const F rest = F(L::fused(R(Y4), R(g.quarter), R(g.one)));
+    const F d = (Y4 * rest + g.lift) * (noise - g.c.half) * g.k;
+    return packSaturated<L>(r + d, gr + d, b + d, g.c);
 }
 
 // grainGroup over a run of opaque groups.
-JORV_WIDEST __attribute__((noinline)) int grainRunWidest(const uint32_t *in, uint32_t *out, int x, int w,
-                                                         const float *top, const float *bottom, float ys,
-                                                         float strength)
+template <typename L>
+__attribute__((always_inline)) inline int grainRun(const uint32_t *in, uint32_t *out, int x, int w, const float *top,
+                                                   const float *bottom, float ys, float strength)
 {
-    const GrainConstants g = GrainConstants::make(ys, strength);
+    using F = typename L::F;
+    using U = typename L::U;
+    constexpr int n = L::kWords;
+    const GrainConstants<L> g = GrainConstants<L>::make(ys, strength);
     // Two groups a check while both are opaque.
-    for (; x + 32 <= w; x += 32) {
-        U16 p0, p1;
+    for (; x + 2 * n <= w; x += 2 * n) {
+        U p0, p1;
         __builtin_prefetch(in + x + kAhead);
-        __builtin_prefetch(in + x + 16 + kAhead);
+        __builtin_prefetch(in + x + n + kAhead);
         __builtin_memcpy(&p0, in + x, sizeof p0);
-        __builtin_memcpy(&p1, in + x + 16, sizeof p1);
-        if (!opaqueGroup(p0 & p1, g.c))
+        __builtin_memcpy(&p1, in + x + n, sizeof p1);
+        if (!opaqueGroup<L>(p0 & p1, g.c))
             break;
-        for (int h = 0; h < 32; h += 16) {
-            F16 t, b16;
+        for (int h = 0; h < 2 * n; h += n) {
+            F t, b16;
             __builtin_memcpy(&t, top + x + h, sizeof t);
             __builtin_memcpy(&b16, bottom + x + h, sizeof b16);
-            const U16 o = grainGroup(h == 0 ? p0 : p1, t, b16, g);
+            const U o = grainGroup<L>(h == 0 ? p0 : p1, t, b16, g);
             __builtin_memcpy(out + x + h, &o, sizeof o);
         }
     }
-    for (; x + 16 <= w; x += 16) {
-        U16 p;
+    for (; x + n <= w; x += n) {
+        U p;
         __builtin_prefetch(in + x + kAhead);
         __builtin_memcpy(&p, in + x, sizeof p);
-        if (!opaqueGroup(p, g.c))
+        if (!opaqueGroup<L>(p, g.c))
             break;
-        F16 t, b16;
+        F t, b16;
         __builtin_memcpy(&t, top + x, sizeof t);
         __builtin_memcpy(&b16, bottom + x, sizeof b16);
-        const U16 o = grainGroup(p, t, b16, g);
+        const U o = grainGroup<L>(p, t, b16, g);
         __builtin_memcpy(out + x, &o, sizeof o);
     }
     return x;
+}
+
+JORV_WIDEST __attribute__((noinline, flatten)) int grainRunWidest(const uint32_t *in, uint32_t *out, int x, int w,
+                                                                  const float *top, const float *bottom, float ys,
+                                                                  float strength)
+{
+    return grainRun<RunLanes16>(in, out, x, w, top, bottom, ys, strength);
+}
+
+JORV_RUNS_WIDE __attribute__((noinline, flatten)) int grainRunWide(const uint32_t *in, uint32_t *out, int x, int w,
+                                                                   const float *top, const float *bottom, float ys,
+                                                                   float strength)
+{
+    return grainRun<RunLanes8>(in, out, x, w, top, bottom, ys, strength);
+}
+
+// One row of film grain with AVX2: runs of opaque groups where the processor
+// has fused multiply-adds, else eight opaque words at a time from the row's
+// two noise lerps; other groups and the tail through the four-word step.
+template <typename Four>
+__attribute__((target("avx2"), flatten)) void grainRowWide(const uint32_t *in, uint32_t *out, int w, int y,
+                                                          const float *top, const float *bottom, float ys,
+                                                          float strength, bool runs, Four &four)
+{
+    // The grain moves a channel by at most 0.7 strength.
+    const bool saturate = runs && std::fabs(strength) <= 4.f;
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        if (saturate) {
+            x = grainRunWide(in, out, x, w, top, bottom, ys, strength);
+            if (x + 8 > w)
+                break;
+        }
+        U8 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        if (allOpaque8(p)) {
+            F8 t, b8;
+            __builtin_memcpy(&t, top + x, sizeof t);
+            __builtin_memcpy(&b8, bottom + x, sizeof b8);
+            const U8 o = grainOpaque8(p, t + (b8 - t) * (F8{} + ys), strength);
+            __builtin_memcpy(out + x, &o, sizeof o);
+            continue;
+        }
+        for (int h = 0; h < 8; h += 4) {
+            U4 q;
+            __builtin_memcpy(&q, in + x + h, sizeof q);
+            const int xh = x + h;
+            const U4 o = four(q, fast::Spot{I4{xh, xh + 1, xh + 2, xh + 3}, y});
+            __builtin_memcpy(out + xh, &o, sizeof o);
+        }
+    }
+    fast::detail::wordRow(in, out, w, y, four, x);
 }
 
 // p + x elements, x possibly before the row, for masked loads and stores
@@ -637,13 +815,13 @@ T *laneBase(T *p, int x)
 JORV_WIDEST inline bool grainLanesWidest(const uint32_t *in, uint32_t *out, int x, __mmask16 lanes, const float *top,
                                          const float *bottom, float ys, float strength)
 {
-    const GrainConstants g = GrainConstants::make(ys, strength);
+    const auto g = GrainConstants<RunLanes16>::make(ys, strength);
     const U16 p = U16(_mm512_mask_loadu_epi32(g.c.opaque, lanes, laneBase(in, x)));
-    if (!opaqueGroup(p, g.c))
+    if (!opaqueGroup<RunLanes16>(p, g.c))
         return false;
     const F16 t = F16(_mm512_maskz_loadu_ps(lanes, laneBase(top, x)));
     const F16 b16 = F16(_mm512_maskz_loadu_ps(lanes, laneBase(bottom, x)));
-    _mm512_mask_storeu_epi32(laneBase(out, x), lanes, __m512i(grainGroup(p, t, b16, g)));
+    _mm512_mask_storeu_epi32(laneBase(out, x), lanes, __m512i(grainGroup<RunLanes16>(p, t, b16, g)));
     return true;
 }
 
@@ -747,6 +925,21 @@ public:
                 m_rel[x] = index[x] - m_first - start;
         }
         m_usable = true;
+        // The AVX2 form's windows of eight cells a group of eight columns,
+        // where every such group's two corners fit one.
+        m_eightBase.assign(padded / 8, 0);
+        m_eightRel.assign(padded, 0);
+        m_eightFit = true;
+        for (size_t g = 0; g < padded / 8 && m_eightFit; ++g) {
+            const size_t x0 = g * 8, x1 = std::min(x0 + 8, index.size());
+            if (x0 >= x1)
+                continue;
+            const auto [gl, gh] = span(index.data() + x0, x1 - x0);
+            m_eightFit = gh + 1 - gl < 8;
+            m_eightBase[g] = gl - m_first;
+            for (size_t x = x0; x < x1; ++x)
+                m_eightRel[x] = index[x] - gl;
+        }
     }
 
     CellLine(const CellLine &) = delete;
@@ -786,6 +979,46 @@ public:
             grainLineWide(cells + x, smooth + x, m_padded - x, B, P, out + x);
     }
 
+    // line with AVX2: the cell hashes eight at a time, each column's two
+    // corners gathered from them.
+    __attribute__((target("avx2"))) void lineWide(const uint32_t *cells, const float *smooth, uint32_t B, uint32_t P,
+                                                  float *h, float *out) const
+    {
+        h = cacheLineUp(h);
+        U8 cell = U8{0, 1, 2, 3, 4, 5, 6, 7} * P + uint32_t(m_first) * P;
+        const U8 stride = U8{} + 8u * P;
+        for (int k = 0; k <= m_count; k += 8, cell += stride) {
+            const F8 v = hashUnit8(cell ^ B);
+            __builtin_memcpy(h + k, &v, sizeof v);
+        }
+        size_t x = 0;
+        if (m_eightFit) {
+            for (; x + 8 <= m_padded; x += 8) {
+                const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m_eightRel.data() + x));
+                const __m256 window = _mm256_loadu_ps(h + m_eightBase[x / 8]);
+                const F8 c0 = F8(_mm256_permutevar8x32_ps(window, r));
+                const F8 c1 = F8(_mm256_permutevar8x32_ps(window, _mm256_add_epi32(r, _mm256_set1_epi32(1))));
+                F8 xs;
+                __builtin_memcpy(&xs, smooth + x, sizeof xs);
+                const F8 t = c0 + (c1 - c0) * xs;
+                __builtin_memcpy(out + x, &t, sizeof t);
+            }
+        }
+        for (; x + 16 <= m_padded; x += 16) {
+            const float *window = h + m_base[x / 16];
+            for (size_t e = x; e < x + 16; e += 8) {
+                const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m_rel + e));
+                const F8 c0 = F8(_mm256_i32gather_ps(window, r, 4)), c1 = F8(_mm256_i32gather_ps(window + 1, r, 4));
+                F8 xs;
+                __builtin_memcpy(&xs, smooth + e, sizeof xs);
+                const F8 t = c0 + (c1 - c0) * xs;
+                __builtin_memcpy(out + e, &t, sizeof t);
+            }
+        }
+        if (x < m_padded)
+            grainLineWide(cells + x, smooth + x, m_padded - x, B, P, out + x);
+    }
+
 private:
     // The lowest and highest of n values, in loops the compiler vectorizes
     // (std::minmax_element it does not).
@@ -804,6 +1037,8 @@ private:
     std::vector<int32_t> m_base; // a group's window start in the line's hashes
     std::vector<int32_t> m_relStore;
     int32_t *m_rel = nullptr; // a column's cell in its group's window
+    bool m_eightFit = false;
+    std::vector<int32_t> m_eightBase, m_eightRel; // the same for groups of eight
 };
 
 // noiseAxis of columns x / size + o, sixteen at a time in the same steps;
@@ -859,7 +1094,7 @@ void filmGrain(EffectCtx &c)
     std::vector<float> colSmooth(padded, 0.f);
     std::vector<int> colIndex(size_t(W), 0);
     const bool widest = fast::detail::widestRows();
-    const bool wide = fast::detail::wideRows();
+    const bool wide = fast::detail::wideRows(), runs = wideRuns();
     int x = widest ? columnAxesWidest(W, size, o, P, colCells.data(), colSmooth.data(), colIndex.data())
         : wide     ? columnAxesWide(W, size, o, P, colCells.data(), colSmooth.data(), colIndex.data())
                    : 0;
@@ -867,7 +1102,7 @@ void filmGrain(EffectCtx &c)
         const NoiseAxis a = noiseAxis(float(x) / size + o, P);
         colCells[size_t(x)] = a.cell, colSmooth[size_t(x)] = a.smooth, colIndex[size_t(x)] = a.index;
     }
-    const CellLine cellLine = widest ? CellLine(colIndex, padded) : CellLine({}, 0);
+    const CellLine cellLine = widest || wide ? CellLine(colIndex, padded) : CellLine({}, 0);
     const bool byCells = cellLine.usable();
     const fast::Passage passage(*c.img);
     if (!passage.ok())
@@ -894,8 +1129,10 @@ void filmGrain(EffectCtx &c)
             auto rowWork = [&] {
                 // One row cell down, the old bottom line is the new top.
                 auto line = [&](uint32_t B, float *out) {
-                    if (byCells) {
+                    if (byCells && widest) {
                         cellLine.line(colCells.data(), colSmooth.data(), B, P, cellHashes.data(), out);
+                    } else if (byCells) {
+                        cellLine.lineWide(colCells.data(), colSmooth.data(), B, P, cellHashes.data(), out);
                     } else if (widest) {
                         grainLineWidest(colCells.data(), colSmooth.data(), padded, B, P, out);
                     } else if (wide) {
@@ -938,7 +1175,7 @@ void filmGrain(EffectCtx &c)
                 if (widest)
                     grainRowWidest(passage.from(y), passage.to(y), W, y, top, bottom, ry.smooth, strength, grain);
                 else if (wide)
-                    grainRowWide(passage.from(y), passage.to(y), W, y, top, bottom, ry.smooth, strength, grain);
+                    grainRowWide(passage.from(y), passage.to(y), W, y, top, bottom, ry.smooth, strength, runs, grain);
                 else
                     fast::detail::wordRow(passage.from(y), passage.to(y), W, y, grain);
             };
