@@ -567,7 +567,7 @@ JORV_WIDE void layPendingPieces(Columns &c)
 }
 
 // Pixels [x, to) between written columns: each row at its running coverage k.
-JORV_WIDEST void layBetween(uint32_t *const *row, int rows, int x, int to, __m256i k, uint32_t color)
+JORV_WIDE void layBetween(uint32_t *const *row, int rows, int x, int to, __m256i k, uint32_t color)
 {
     if (x >= to || _mm256_testz_si256(k, k))
         return;
@@ -577,16 +577,108 @@ JORV_WIDEST void layBetween(uint32_t *const *row, int rows, int x, int to, __m25
         blend(row[r] + x, to - x, color, at[r]);
 }
 
+// A group of eight columns laid at its coverages k[j] (column j, each row in
+// its own lane), rows on (a bit a row) only, with AVX-512: two rows a register.
+struct LayWidest
+{
+    JORV_WIDEST static void lay(const __m256i *k, int on, uint32_t *const *row, int rows, int gx, int W,
+                                uint32_t color)
+    {
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i c32 = _mm512_unpacklo_epi8(_mm512_set1_epi32(int(color)), zero);
+        const bool opaque = (color >> 24) == 255;
+        const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_packus_epi32(k[0], k[1])),
+                                               _mm256_packus_epi32(k[2], k[3]), 1);
+        const __m512i high = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_packus_epi32(k[4], k[5])),
+                                                _mm256_packus_epi32(k[6], k[7]), 1);
+        const __mmask8 columns = __mmask8(gx + 8 <= W ? 0xff : (1 << (W - gx)) - 1);
+        for (int q = 0; q * 2 < rows; ++q) {
+            const int r = 2 * q;
+            if (!(on >> r & 3))
+                continue;
+            uint32_t *d0 = row[r] + gx, *d1 = row[r + 1 < rows ? r + 1 : r] + gx;
+            const __m512i dv = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(columns, d0)),
+                                                  _mm256_maskz_loadu_epi32(columns, d1), 1);
+            const __m512i kLo = _mm512_permutex2var_epi16(low, _mm512_load_si512(kPicks.at[q][0]), high);
+            const __m512i kHi = _mm512_permutex2var_epi16(low, _mm512_load_si512(kPicks.at[q][1]), high);
+            const __m512i lo = layPairsWidest(_mm512_unpacklo_epi8(dv, zero), c32, kLo, opaque);
+            const __m512i hi = layPairsWidest(_mm512_unpackhi_epi8(dv, zero), c32, kHi, opaque);
+            const __m512i out = _mm512_packus_epi16(lo, hi);
+            _mm256_mask_storeu_epi32(d0, columns, _mm512_castsi512_si256(out));
+            if (r + 1 < rows)
+                _mm256_mask_storeu_epi32(d1, columns, _mm512_extracti64x4_epi64(out, 1));
+        }
+    }
+};
+
+// mul255 and layTwo on sixteen channels.
+JORV_WIDE inline __m256i mul255Wide(__m256i x, __m256i a)
+{
+    __m256i t = _mm256_mullo_epi16(x, a);
+    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(t, 8);
+}
+
+JORV_WIDE inline __m256i layPairsWide(__m256i d, __m256i c, __m256i k, bool opaque)
+{
+    const __m256i s = mul255Wide(c, k);
+    const __m256i sa = opaque ? k
+                              : _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                       _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_add_epi16(s, mul255Wide(d, _mm256_sub_epi16(_mm256_set1_epi16(255), sa)));
+}
+
+// LayWidest with AVX2: the coverages turned to a row a register, then each
+// row's eight pixels at once.
+struct LayWide
+{
+    JORV_WIDE static void lay(const __m256i *k, int on, uint32_t *const *row, int rows, int gx, int W,
+                              uint32_t color)
+    {
+        // The 8 x 8 coverages transposed: t[r] holds row r's, column j in lane j.
+        const __m256i a0 = _mm256_unpacklo_epi32(k[0], k[1]), a1 = _mm256_unpackhi_epi32(k[0], k[1]);
+        const __m256i a2 = _mm256_unpacklo_epi32(k[2], k[3]), a3 = _mm256_unpackhi_epi32(k[2], k[3]);
+        const __m256i a4 = _mm256_unpacklo_epi32(k[4], k[5]), a5 = _mm256_unpackhi_epi32(k[4], k[5]);
+        const __m256i a6 = _mm256_unpacklo_epi32(k[6], k[7]), a7 = _mm256_unpackhi_epi32(k[6], k[7]);
+        const __m256i b0 = _mm256_unpacklo_epi64(a0, a2), b1 = _mm256_unpackhi_epi64(a0, a2);
+        const __m256i b2 = _mm256_unpacklo_epi64(a1, a3), b3 = _mm256_unpackhi_epi64(a1, a3);
+        const __m256i b4 = _mm256_unpacklo_epi64(a4, a6), b5 = _mm256_unpackhi_epi64(a4, a6);
+        const __m256i b6 = _mm256_unpacklo_epi64(a5, a7), b7 = _mm256_unpackhi_epi64(a5, a7);
+        const __m256i t[8] = {_mm256_permute2x128_si256(b0, b4, 0x20), _mm256_permute2x128_si256(b1, b5, 0x20),
+                              _mm256_permute2x128_si256(b2, b6, 0x20), _mm256_permute2x128_si256(b3, b7, 0x20),
+                              _mm256_permute2x128_si256(b0, b4, 0x31), _mm256_permute2x128_si256(b1, b5, 0x31),
+                              _mm256_permute2x128_si256(b2, b6, 0x31), _mm256_permute2x128_si256(b3, b7, 0x31)};
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i c32 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
+        const bool opaque = (color >> 24) == 255;
+        // Each pixel's coverage in its four channels, for the pixels unpacklo
+        // (0, 1 | 4, 5) and unpackhi (2, 3 | 6, 7) take.
+        const __m256i pickLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1,
+                                                4, 5, 4, 5, 4, 5, 4, 5);
+        const __m256i pickHi = _mm256_add_epi8(pickLo, _mm256_set1_epi8(8));
+        const int n = gx + 8 <= W ? 8 : W - gx;
+        const __m256i columns = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        for (int r = 0; r < rows; ++r) {
+            if (!(on >> r & 1))
+                continue;
+            int *d = reinterpret_cast<int *>(row[r] + gx);
+            const __m256i dv = _mm256_maskload_epi32(d, columns);
+            const __m256i lo = layPairsWide(_mm256_unpacklo_epi8(dv, zero), c32, _mm256_shuffle_epi8(t[r], pickLo), opaque);
+            const __m256i hi = layPairsWide(_mm256_unpackhi_epi8(dv, zero), c32, _mm256_shuffle_epi8(t[r], pickHi), opaque);
+            _mm256_maskstore_epi32(d, columns, _mm256_packus_epi16(lo, hi));
+        }
+    }
+};
+
 // sweepRow for every row of a bucket at once, on its columns: the same sums
 // in the same order, each row in its own lane, and the same colour at each
 // coverage, so the same bytes.
-JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W, uint32_t color)
+template <typename Lay>
+JORV_WIDE __attribute__((always_inline)) inline void sweepColumnsIn(Columns &c, uint32_t *const *row, int rows, int W,
+                                                          uint32_t color)
 {
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), scale = _mm256_set1_ps(256.f);
     const __m256i most = _mm256_set1_epi32(255);
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i c32 = _mm512_unpacklo_epi8(_mm512_set1_epi32(int(color)), zero);
-    const bool opaque = (color >> 24) == 255;
     __m256 sum = _mm256_setzero_ps();
     __m256i running = _mm256_setzero_si256(); // the coverages after the last column swept
     int x = 0;
@@ -609,47 +701,42 @@ JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W,
             running = k[7];
             if (gx >= W)
                 continue;
-            const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_packus_epi32(k[0], k[1])),
-                                                   _mm256_packus_epi32(k[2], k[3]), 1);
-            const __m512i high = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_packus_epi32(k[4], k[5])),
-                                                    _mm256_packus_epi32(k[6], k[7]), 1);
             // Rows the shape misses here are left as they are.
             const int on = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(any, _mm256_setzero_si256())));
-            const __mmask8 columns = __mmask8(gx + 8 <= W ? 0xff : (1 << (W - gx)) - 1);
-            for (int q = 0; q * 2 < rows; ++q) {
-                const int r = 2 * q;
-                if (!(on >> r & 3))
-                    continue;
-                uint32_t *d0 = row[r] + gx, *d1 = row[r + 1 < rows ? r + 1 : r] + gx;
-                const __m512i dv = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(columns, d0)),
-                                                      _mm256_maskz_loadu_epi32(columns, d1), 1);
-                const __m512i kLo = _mm512_permutex2var_epi16(low, _mm512_load_si512(kPicks.at[q][0]), high);
-                const __m512i kHi = _mm512_permutex2var_epi16(low, _mm512_load_si512(kPicks.at[q][1]), high);
-                const __m512i lo = layPairsWidest(_mm512_unpacklo_epi8(dv, zero), c32, kLo, opaque);
-                const __m512i hi = layPairsWidest(_mm512_unpackhi_epi8(dv, zero), c32, kHi, opaque);
-                const __m512i out = _mm512_packus_epi16(lo, hi);
-                _mm256_mask_storeu_epi32(d0, columns, _mm512_castsi512_si256(out));
-                if (r + 1 < rows)
-                    _mm256_mask_storeu_epi32(d1, columns, _mm512_extracti64x4_epi64(out, 1));
-            }
+            Lay::lay(k, on, row, rows, gx, W, color);
         }
     }
     layBetween(row, rows, x, W, running, color);
 }
 
+JORV_WIDEST __attribute__((flatten)) void sweepColumnsWidest(Columns &c, uint32_t *const *row, int rows, int W,
+                                                             uint32_t color)
+{
+    sweepColumnsIn<LayWidest>(c, row, rows, W, color);
+}
+
+JORV_WIDE __attribute__((flatten)) void sweepColumnsWide(Columns &c, uint32_t *const *row, int rows, int W,
+                                                         uint32_t color)
+{
+    sweepColumnsIn<LayWide>(c, row, rows, W, color);
+}
+
 #pragma GCC diagnostic pop
 
-bool haveWideSweep()
+// Which form the bands' sweep takes: its pieces need AVX2.
+enum class SweepForm { None, Avx2, Avx512 };
+
+SweepForm sweepForm()
 {
-    static const bool yes = editor::vfx::fast::avx512Allowed() && __builtin_cpu_supports("avx2")
-                            && __builtin_cpu_supports("avx512f")
-                            && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-    return yes;
+    namespace fast = editor::vfx::fast;
+    return fast::detail::widestRows() ? SweepForm::Avx512 : fast::detail::wideRows() ? SweepForm::Avx2 : SweepForm::None;
 }
 #else
-bool haveWideSweep()
+enum class SweepForm { None };
+
+SweepForm sweepForm()
 {
-    return false;
+    return SweepForm::None;
 }
 #endif
 
@@ -975,7 +1062,8 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
     uchar *bits = target.bits();
     const qsizetype bpl = target.bytesPerLine();
     const int buckets = (H + Shape::kRows - 1) / Shape::kRows;
-    const bool wide = sweep == Sweep::Bands && haveWideSweep();
+    const SweepForm form = sweep == Sweep::Bands ? sweepForm() : SweepForm::None;
+    const bool wide = form != SweepForm::None;
     // One band for each row of buckets whatever the thread count: a band's
     // cells and picture rows stay in the cache, and a thread whose rows hold
     // few strokes takes another.
@@ -1031,8 +1119,10 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                             raster.edge(e->x0, e->y0, e->x1, e->y1, top, bottom);
                     if (cells.pieces > 0)
                         layPendingPieces(cells);
-                    if (raster.rowMax >= 0)
-                        sweepColumns(cells, row, rows, W, job.shape->color());
+                    if (raster.rowMax >= 0 && form == SweepForm::Avx512)
+                        sweepColumnsWidest(cells, row, rows, W, job.shape->color());
+                    else if (raster.rowMax >= 0)
+                        sweepColumnsWide(cells, row, rows, W, job.shape->color());
                 }
             }
             return;

@@ -1,9 +1,12 @@
 #include "editor/effects/coverage.h"
+#include "editor/effects/colourops.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <optional>
 
 using namespace editor;
 
@@ -221,11 +224,22 @@ void TestCoverage::bandsLayTheRowsBytes()
                                                    y % 3 ? int(rng.bounded(256)) : 0)));
     const QImage before = rows.copy();
     coverage::paint(rows, all, coverage::Sweep::Rows);
-    QImage bands = before.copy();
-    coverage::paint(bands, all, coverage::Sweep::Bands);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            QVERIFY2(bands.pixel(x, y) == rows.pixel(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    // The bands in their widest form, in their AVX2 form, and in the
+    // baseline, which sweeps row by row.
+    for (int form = 0; form < 3; ++form) {
+        std::optional<editor::vfx::fast::ScopedNarrowVectors> narrow;
+        std::optional<editor::vfx::fast::ScopedPlainVectors> plain;
+        if (form == 1)
+            narrow.emplace();
+        if (form == 2)
+            plain.emplace();
+        QImage bands = before.copy();
+        coverage::paint(bands, all, coverage::Sweep::Bands);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                QVERIFY2(bands.pixel(x, y) == rows.pixel(x, y),
+                         qPrintable(QStringLiteral("form %1 at %2,%3").arg(form).arg(x).arg(y)));
+    }
     QVERIFY(rows != before);
 }
 
