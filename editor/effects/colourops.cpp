@@ -1,5 +1,7 @@
 #include "editor/effects/colourops.h"
 
+#include "common/vectorforms.h"
+
 #include <QColorSpace>
 
 #include <immintrin.h>
@@ -13,33 +15,17 @@ namespace {
 thread_local int t_plain = 0;
 thread_local int t_narrow = 0;
 
-// JORV_VECTORS=avx2 or sse caps every pass at that form for the whole
-// process, so one machine can time each form the processor has.
-enum class Ceiling { Widest, Avx2, Baseline };
-
-Ceiling ceiling()
-{
-    static const Ceiling c = [] {
-        const QByteArray v = qgetenv("JORV_VECTORS").trimmed().toLower();
-        if (v == "avx2")
-            return Ceiling::Avx2;
-        if (v == "sse" || v == "baseline")
-            return Ceiling::Baseline;
-        return Ceiling::Widest;
-    }();
-    return c;
-}
-
 } // namespace
 
+// JORV_VECTORS caps the passes as it caps every other loop with vector forms.
 bool avx2Allowed()
 {
-    return ceiling() != Ceiling::Baseline;
+    return vectorforms::ceiling() != vectorforms::Width::Baseline;
 }
 
 bool avx512Allowed()
 {
-    return ceiling() == Ceiling::Widest;
+    return vectorforms::ceiling() == vectorforms::Width::Avx512;
 }
 
 ScopedPlainVectors::ScopedPlainVectors()
@@ -54,8 +40,7 @@ ScopedPlainVectors::~ScopedPlainVectors()
 
 bool detail::wideRows()
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2") && ceiling() != Ceiling::Baseline;
-    return avx2 && t_plain == 0;
+    return vectorforms::avx2() && t_plain == 0;
 }
 
 ScopedNarrowVectors::ScopedNarrowVectors()
@@ -70,10 +55,7 @@ ScopedNarrowVectors::~ScopedNarrowVectors()
 
 bool detail::widestRows()
 {
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-                               && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")
-                               && ceiling() == Ceiling::Widest;
-    return avx512 && t_plain == 0 && t_narrow == 0;
+    return vectorforms::avx512() && t_plain == 0 && t_narrow == 0;
 }
 
 Passage::Passage(QImage &picture)
