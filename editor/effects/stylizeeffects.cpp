@@ -663,6 +663,7 @@ public:
     // for output row j stay held while j is the current row.
     JORV_WIDEST const float *rowWidest(int y, const uint32_t *words, int j) { return row(y, words, j); }
     __attribute__((target("avx2"))) const float *rowWide(int y, const uint32_t *words, int j) { return row(y, words, j); }
+    const float *rowPlain(int y, const uint32_t *words, int j) { return row(y, words, j); }
 
 private:
     __attribute__((always_inline)) const float *row(int y, const uint32_t *words, int j)
@@ -712,68 +713,72 @@ private:
 // farther than this from a whole number rounds to the same byte.
 constexpr float kSingleMixMargin = 5e-4f;
 
+// Whether no lane of v is set.
+inline bool noLane(fast::I4 v)
+{
+    return _mm_movemask_epi8(__m128i(v)) == 0;
+}
 JORV_WIDE inline bool noLane(I8 v)
 {
     return _mm256_testz_si256(__m256i(v), __m256i(v));
 }
 
-// lumaOfPlanes from planes of singles, for AVX2: eight columns a register.
-// A group with any mix nearer a rounding step than the margin, or whose
-// taps do not run straight, goes the double way.
-__attribute__((always_inline)) inline void lumaOfSinglePlanes(const uint32_t *r0, const uint32_t *r1, const float *q0,
-                                                              const float *q1, size_t plane, const ColumnTaps &cols,
-                                                              int i, const D8 &fy8, const F8 &fy, const F8 &gy, F8 &Y)
+// The lumas Y of a straight group of columns from i (four or eight, as F
+// holds) mixed in single precision from planes of singles; false, Y left as
+// it was, where any mix lies nearer a rounding step than the margin.
+template <typename F>
+__attribute__((always_inline)) inline bool singleLuma(const float *q0, const float *q1, size_t plane,
+                                                      const ColumnTaps &cols, int i, const F &fy, const F &gy, F &Y)
 {
-    if (straightEight(cols, i)) {
-        const size_t i0 = size_t(cols.all[size_t(i)].i0);
-        F8 fx, ex;
-        __builtin_memcpy(&fx, cols.near.data() + i, sizeof fx);
-        __builtin_memcpy(&ex, cols.far.data() + i, sizeof ex);
-        const F8 w00 = ex * gy, w10 = fx * gy, w01 = ex * fy, w11 = fx * fy;
-        F8 ch[3];
-        I8 close = I8{};
-        for (int k = 0; k < 3; ++k) {
-            const float *u = q0 + size_t(k) * plane + i0, *v = q1 + size_t(k) * plane + i0;
-            F8 c00, c10, c01, c11;
-            __builtin_memcpy(&c00, u, sizeof c00);
-            __builtin_memcpy(&c10, u + 1, sizeof c10);
-            __builtin_memcpy(&c01, v, sizeof c01);
-            __builtin_memcpy(&c11, v + 1, sizeof c11);
-            const F8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11 + 0.5f;
-            ch[k] = __builtin_convertvector(__builtin_convertvector(m, I8), F8);
-            const F8 step = m - ch[k];
-            close |= (step < kSingleMixMargin) | (step > 1.f - kSingleMixMargin);
-        }
-        if (noLane(close)) {
-            Y = (F8{} + 0.2126f) * ch[0] + (F8{} + 0.7152f) * ch[1] + (F8{} + 0.0722f) * ch[2];
-            return;
-        }
+    using I = typename fast::LaneTypes<F>::I;
+    const size_t i0 = size_t(cols.all[size_t(i)].i0);
+    F fx, ex;
+    __builtin_memcpy(&fx, cols.near.data() + i, sizeof fx);
+    __builtin_memcpy(&ex, cols.far.data() + i, sizeof ex);
+    const F w00 = ex * gy, w10 = fx * gy, w01 = ex * fy, w11 = fx * fy;
+    F ch[3];
+    I close = I{};
+    for (int k = 0; k < 3; ++k) {
+        const float *u = q0 + size_t(k) * plane + i0, *v = q1 + size_t(k) * plane + i0;
+        F c00, c10, c01, c11;
+        __builtin_memcpy(&c00, u, sizeof c00);
+        __builtin_memcpy(&c10, u + 1, sizeof c10);
+        __builtin_memcpy(&c01, v, sizeof c01);
+        __builtin_memcpy(&c11, v + 1, sizeof c11);
+        const F m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11 + 0.5f;
+        ch[k] = __builtin_convertvector(__builtin_convertvector(m, I), F);
+        const F step = m - ch[k];
+        close |= (step < kSingleMixMargin) | (step > 1.f - kSingleMixMargin);
     }
-    Y = lumaOfEight(r0, r1, cols, i, fy8);
+    if (!noLane(close))
+        return false;
+    Y = 0.2126f * ch[0] + 0.7152f * ch[1] + 0.0722f * ch[2];
+    return true;
 }
 
-// emboss's row in groups of eight, sample(i, Y1, Y2) giving each group's two
-// lumas; returns where the narrower loops go on.
-template <typename Sample>
-__attribute__((always_inline)) inline int embossGroups(const uint32_t *own, uint32_t *out, int W, float C, float B,
-                                                       Sample &sample)
+// emboss's row in groups of F's width from column i, sample(i, Y1, Y2)
+// giving each group's two lumas; returns where the narrower loops go on.
+template <typename F, typename Sample>
+__attribute__((always_inline)) inline int embossGroups(const uint32_t *own, uint32_t *out, int W, int i, float C,
+                                                       float B, Sample &sample)
 {
-    const F8 zero = F8{}, one = zero + 1.f, half = zero + 0.5f, keep = zero + (1 - B);
-    int i = 0;
-    for (; i + 8 <= W; i += 8) {
-        F8 Y1, Y2;
+    using U = typename fast::LaneTypes<F>::U;
+    using I = typename fast::LaneTypes<F>::I;
+    constexpr int n = int(sizeof(F) / 4);
+    const F zero = F{}, one = zero + 1.f, half = zero + 0.5f, keep = zero + (1 - B);
+    for (; i + n <= W; i += n) {
+        F Y1, Y2;
         sample(i, Y1, Y2);
-        F8 e = (Y1 - Y2) / (zero + 255.f) * (zero + C) + half;
+        F e = (Y1 - Y2) / (zero + 255.f) * (zero + C) + half;
         e = e >= zero ? e : zero;
         e = e > one ? one : e;
-        U8 p;
+        U p;
         __builtin_memcpy(&p, own + i, sizeof p);
-        const U8 A = p >> 24;
-        const F8 grey = __builtin_convertvector(I8(A), F8) * e * keep;
-        U8 o = A << 24;
+        const U A = p >> 24;
+        const F grey = __builtin_convertvector(I(A), F) * e * keep;
+        U o = A << 24;
         for (int sh = 0; sh <= 16; sh += 8) {
-            const U8 v = U8(__builtin_convertvector(
-                __builtin_convertvector(I8((p >> sh) & 255u), F8) * (zero + B) + grey + half, I8));
+            const U v = U(__builtin_convertvector(__builtin_convertvector(I((p >> sh) & 255u), F) * (zero + B) + grey + half, I));
             o |= (v > A ? A : v) << sh;
         }
         __builtin_memcpy(out + i, &o, sizeof o);
@@ -791,8 +796,9 @@ __attribute__((always_inline)) inline D8 eightOf(double v)
     return d;
 }
 
-// The rows' samples from planes of singles, eight columns a group.
-__attribute__((always_inline)) inline int embossSingleGroups(const uint32_t *own, uint32_t *out, int W,
+// The rows' samples from planes of singles from column i, eight columns a
+// group, then four; a group the singles do not take goes the double way.
+__attribute__((always_inline)) inline int embossSingleGroups(const uint32_t *own, uint32_t *out, int W, int i,
                                                              const uint32_t *a0, const uint32_t *a1,
                                                              const uint32_t *b0, const uint32_t *b1,
                                                              const ColumnTaps &c1, const ColumnTaps &c2,
@@ -801,11 +807,20 @@ __attribute__((always_inline)) inline int embossSingleGroups(const uint32_t *own
 {
     const D8 fy1 = eightOf(t1.f), fy2 = eightOf(t2.f);
     const F8 f1 = F8{} + float(t1.f), g1 = F8{} + float(1 - t1.f), f2 = F8{} + float(t2.f), g2 = F8{} + float(1 - t2.f);
-    auto sample = [&](int i, F8 &Y1, F8 &Y2) {
-        lumaOfSinglePlanes(a0, a1, q[0], q[1], plane, c1, i, fy1, f1, g1, Y1);
-        lumaOfSinglePlanes(b0, b1, q[2], q[3], plane, c2, i, fy2, f2, g2, Y2);
+    auto eight = [&](int i, F8 &Y1, F8 &Y2) {
+        if (!(straightEight(c1, i) && singleLuma(q[0], q[1], plane, c1, i, f1, g1, Y1)))
+            Y1 = lumaOfEight(a0, a1, c1, i, fy1);
+        if (!(straightEight(c2, i) && singleLuma(q[2], q[3], plane, c2, i, f2, g2, Y2)))
+            Y2 = lumaOfEight(b0, b1, c2, i, fy2);
     };
-    return embossGroups(own, out, W, C, B, sample);
+    auto four = [&](int i, fast::F4 &Y1, fast::F4 &Y2) {
+        const size_t g = size_t(i) / 4;
+        Y1 = c1.straight[g] ? lumaOfStraightFour(a0, a1, c1.all[size_t(i)].i0, c1.fractions.data() + i, t1)
+                            : lumaOfFour(a0, a1, c1.all.data() + i, t1);
+        Y2 = c2.straight[g] ? lumaOfStraightFour(b0, b1, c2.all[size_t(i)].i0, c2.fractions.data() + i, t2)
+                            : lumaOfFour(b0, b1, c2.all.data() + i, t2);
+    };
+    return embossGroups<fast::F4>(own, out, W, embossGroups<F8>(own, out, W, i, C, B, eight), C, B, four);
 }
 
 // With AVX-512 encodings, and with AVX2 ones.
@@ -817,7 +832,7 @@ JORV_WIDEST __attribute__((flatten)) int embossRowWidest(const uint32_t *own, ui
 {
     const float *const q[4] = {planes.rowWidest(t1.i0, a0, j), planes.rowWidest(t1.i1, a1, j),
                                planes.rowWidest(t2.i0, b0, j), planes.rowWidest(t2.i1, b1, j)};
-    return embossSingleGroups(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, q, planes.plane());
+    return embossSingleGroups(own, out, W, 0, a0, a1, b0, b1, c1, c2, t1, t2, C, B, q, planes.plane());
 }
 
 __attribute__((target("avx2"), flatten)) int embossRowWide(const uint32_t *own, uint32_t *out, int W,
@@ -828,7 +843,31 @@ __attribute__((target("avx2"), flatten)) int embossRowWide(const uint32_t *own, 
 {
     const float *const q[4] = {planes.rowWide(t1.i0, a0, j), planes.rowWide(t1.i1, a1, j),
                                planes.rowWide(t2.i0, b0, j), planes.rowWide(t2.i1, b1, j)};
-    return embossSingleGroups(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, q, planes.plane());
+    return embossSingleGroups(own, out, W, 0, a0, a1, b0, b1, c1, c2, t1, t2, C, B, q, planes.plane());
+}
+
+// And with the baseline ones, four columns a group, a group the singles do
+// not take going through the scalar samples.
+__attribute__((flatten)) int embossRowPlain(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0,
+                                            const uint32_t *a1, const uint32_t *b0, const uint32_t *b1,
+                                            const ColumnTaps &c1, const ColumnTaps &c2, const Tap &t1, const Tap &t2,
+                                            float C, float B, RowPlanes &planes, int j)
+{
+    const float *qa0 = planes.rowPlain(t1.i0, a0, j), *qa1 = planes.rowPlain(t1.i1, a1, j);
+    const float *qb0 = planes.rowPlain(t2.i0, b0, j), *qb1 = planes.rowPlain(t2.i1, b1, j);
+    const fast::F4 f1 = fast::splat(float(t1.f)), g1 = fast::splat(float(1 - t1.f));
+    const fast::F4 f2 = fast::splat(float(t2.f)), g2 = fast::splat(float(1 - t2.f));
+    const size_t plane = planes.plane();
+    auto four = [&](int i, fast::F4 &Y1, fast::F4 &Y2) {
+        const size_t g = size_t(i) / 4;
+        if (!(c1.straight[g] && singleLuma(qa0, qa1, plane, c1, i, f1, g1, Y1)))
+            for (int l = 0; l < 4; ++l)
+                Y1[l] = sampleLuma(a0, a1, c1.all[size_t(i + l)], t1);
+        if (!(c2.straight[g] && singleLuma(qb0, qb1, plane, c2, i, f2, g2, Y2)))
+            for (int l = 0; l < 4; ++l)
+                Y2[l] = sampleLuma(b0, b1, c2.all[size_t(i + l)], t2);
+    };
+    return embossGroups<fast::F4>(own, out, W, 0, C, B, four);
 }
 
 void emboss(EffectCtx &c)
@@ -862,9 +901,7 @@ void emboss(EffectCtx &c)
     taps(H, -dy, rows.data() + H);
     const bool wide = fast::detail::wideRows(), widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
-        std::optional<RowPlanes> planes;
-        if (wide)
-            planes.emplace(W);
+        RowPlanes planes(W);
         for (int j = y0; j < y1; ++j) {
             const uint32_t *own = source(j);
             uint32_t *out = passage.to(j);
@@ -872,40 +909,10 @@ void emboss(EffectCtx &c)
             // Row pointers once a row: QImage's accessors are calls.
             const uint32_t *a0 = source(t1.i0), *a1 = source(t1.i1);
             const uint32_t *b0 = source(t2.i0), *b1 = source(t2.i1);
-            auto row = [&] {
-                int i = widest ? embossRowWidest(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, *planes, j)
-                               : embossRowWide(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, *planes, j);
-                // Four pixels at a time in the steps of the plain loop.
-                const fast::F4 k255 = fast::splat(255.f), vC = fast::splat(C), vB = fast::splat(B);
-                const fast::F4 half = fast::splat(0.5f), keep = fast::splat(1 - B);
-                for (; i + 4 <= W; i += 4) {
-                    const size_t g = size_t(i) / 4;
-                    const fast::F4 Y1 = c1.straight[g] ? lumaOfStraightFour(a0, a1, c1.all[size_t(i)].i0, c1.fractions.data() + i, t1)
-                                                       : lumaOfFour(a0, a1, c1.all.data() + i, t1);
-                    const fast::F4 Y2 = c2.straight[g] ? lumaOfStraightFour(b0, b1, c2.all[size_t(i)].i0, c2.fractions.data() + i, t2)
-                                                       : lumaOfFour(b0, b1, c2.all.data() + i, t2);
-                    const fast::F4 e = fast::clamp01((Y1 - Y2) / k255 * vC + half);
-                    fast::U4 p;
-                    __builtin_memcpy(&p, own + i, sizeof p);
-                    const fast::U4 A = p >> 24;
-                    const fast::F4 grey = fast::toFloat(fast::I4(A)) * e * keep;
-                    fast::U4 o = A << 24;
-                    for (int sh = 0; sh <= 16; sh += 8) {
-                        const fast::U4 v = fast::U4(fast::toInt(fast::toFloat(fast::I4((p >> sh) & 255u)) * vB + grey + half));
-                        o |= (v > A ? A : v) << sh;
-                    }
-                    __builtin_memcpy(out + i, &o, sizeof o);
-                }
-                for (; i < W; ++i) {
-                    const float Y1 = sampleLuma(a0, a1, c1.all[size_t(i)], t1), Y2 = sampleLuma(b0, b1, c2.all[size_t(i)], t2);
-                    out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
-                }
-            };
-            if (wide) {
-                fast::detail::wideCall(row);
-                continue;
-            }
-            for (int i = 0; i < W; ++i) {
+            int i = widest ? embossRowWidest(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, planes, j)
+                    : wide ? embossRowWide(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, planes, j)
+                           : embossRowPlain(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, planes, j);
+            for (; i < W; ++i) {
                 const float Y1 = sampleLuma(a0, a1, c1.all[size_t(i)], t1), Y2 = sampleLuma(b0, b1, c2.all[size_t(i)], t2);
                 out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
             }
