@@ -707,12 +707,6 @@ private:
     int m_stamp[kSlots] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
 };
 
-// A mix made in single precision lies within 2e-4 of the double one (its
-// weights within 1e-7 each, from singles of the fractions and of one less
-// them; the rest rounding of numbers below 256), so a mix plus a half
-// farther than this from a whole number rounds to the same byte.
-constexpr float kSingleMixMargin = 5e-4f;
-
 // Whether no lane of v is set.
 inline bool noLane(fast::I4 v)
 {
@@ -723,9 +717,30 @@ JORV_WIDE inline bool noLane(I8 v)
     return _mm256_testz_si256(__m256i(v), __m256i(v));
 }
 
+// A bilinear mix of bytes made in single precision lies within 2e-4 of the
+// same mix in doubles when its weights are products of singles of the
+// fractions and of one less them (within 1.5e-7 of the double weights; the
+// rest is rounding of numbers below 256). So where the mix plus a half lies
+// farther than this from a whole number, both round to the same byte.
+constexpr float kSingleMixMargin = 5e-4f;
+
+// That mix of four taps' values c (a lane each): t the byte it rounds to,
+// as a float; close gets the lanes that lie within the margin, whose byte
+// only the double mix gives.
+template <typename F, typename I>
+__attribute__((always_inline)) inline void singleMix(const F &c00, const F &c10, const F &c01, const F &c11,
+                                                     const F &w00, const F &w10, const F &w01, const F &w11, F &t,
+                                                     I &close)
+{
+    const F m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11 + 0.5f;
+    t = __builtin_convertvector(__builtin_convertvector(m, I), F);
+    const F step = m - t;
+    close |= (step < kSingleMixMargin) | (step > 1.f - kSingleMixMargin);
+}
+
 // The lumas Y of a straight group of columns from i (four or eight, as F
 // holds) mixed in single precision from planes of singles; false, Y left as
-// it was, where any mix lies nearer a rounding step than the margin.
+// it was, where any mix lies within the margin of a rounding step.
 template <typename F>
 __attribute__((always_inline)) inline bool singleLuma(const float *q0, const float *q1, size_t plane,
                                                       const ColumnTaps &cols, int i, const F &fy, const F &gy, F &Y)
@@ -745,10 +760,7 @@ __attribute__((always_inline)) inline bool singleLuma(const float *q0, const flo
         __builtin_memcpy(&c10, u + 1, sizeof c10);
         __builtin_memcpy(&c01, v, sizeof c01);
         __builtin_memcpy(&c11, v + 1, sizeof c11);
-        const F m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11 + 0.5f;
-        ch[k] = __builtin_convertvector(__builtin_convertvector(m, I), F);
-        const F step = m - ch[k];
-        close |= (step < kSingleMixMargin) | (step > 1.f - kSingleMixMargin);
+        singleMix(c00, c10, c01, c11, w00, w10, w01, w11, ch[k], close);
     }
     if (!noLane(close))
         return false;
