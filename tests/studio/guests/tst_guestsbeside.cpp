@@ -3,11 +3,14 @@
 // side by side, each at a place of its own; the third browser waits and
 // takes neither the place nor the word of the guest on air; and after a
 // stall of a guest's browser or of the studio itself, the event log's last
-// word on each guest says what Program shows.
+// word on each guest says what Program shows. A guest the operator takes off
+// Program is still in the call, and one who presses Leave has left: neither
+// has dropped out, however long after the log is read.
 #include "studio/app/database.h"
 #include "tests/studio/guests/guestbrowser.h"
 #include "tests/studio/guests/guestdevices.h"
 #include "tests/studio/guests/guestpeers.h"
+#include "tests/support/httppeer.h"
 #include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
@@ -35,6 +38,9 @@ constexpr int kThirdMs = 15000;
 constexpr int kStallMs = 10000;
 // What the recording must show at its end, after the last word.
 constexpr int kLastMs = 3000;
+// Longer than a call waits for a browser that no longer answers before it says the guest dropped out.
+constexpr int kAfterPartingMs = 15000;
+constexpr char kPin[] = "482913";
 // Only bounds a run that hangs: the test ends the studio once it has seen enough.
 constexpr int kRunBoundS = 800;
 
@@ -43,7 +49,7 @@ constexpr CameraColor kCameraYellow{210, 16, 146};
 constexpr CameraColor kCameraGrey{160, 128, 128};
 
 const QColor kMagenta(255, 0, 255), kGreen(0, 238, 0), kBlue(16, 16, 240), kYellow(236, 236, 12), kGrey(160, 160, 160),
-    kRed(Qt::red);
+    kRed(Qt::red), kWhite(Qt::white);
 
 // Named points of Program (fractions of the picture) and the colour each
 // shows with both guests on air: guest 1 in the left half, guest 2 in the
@@ -70,6 +76,19 @@ QPoint pixelOf(const QPointF &at)
 }
 
 enum class Stall { None, GuestBrowser, Studio };
+// How guest 2's time on air ends: not at all; the operator cuts Program to
+// the second scene (without guests) from the web remote; guest 2 presses Leave.
+enum class Parting { None, OffProgram, Leaves };
+
+// What a point of Program shows at the end; invalid where nothing is promised.
+QColor shownAtEnd(const Point &p, Parting parting)
+{
+    if (parting == Parting::OffProgram)
+        return kWhite;
+    if (parting == Parting::Leaves && p.guest == 2)
+        return {};
+    return p.color;
+}
 
 // The last word of the event log on a guest, as the operator reads it.
 QString lastWord(const QString &log, int slot)
@@ -120,15 +139,30 @@ QList<QColor> programOnPage(Browser &b)
     return colors;
 }
 
-bool bothGuestsShown(Browser &b)
+bool shownAsAtEnd(Browser &b, Parting parting)
 {
     const QList<QColor> seen = programOnPage(b);
     if (seen.size() != int(std::size(kPoints)))
         return false;
     for (size_t i = 0; i < std::size(kPoints); ++i)
-        if (!testsupport::colorsNear(seen[int(i)], kPoints[i].color, kTolerance))
+        if (const QColor c = shownAtEnd(kPoints[i], parting);
+            c.isValid() && !testsupport::colorsNear(seen[int(i)], c, kTolerance))
             return false;
     return true;
+}
+
+bool bothGuestsShown(Browser &b)
+{
+    return shownAsAtEnd(b, Parting::None);
+}
+
+testsupport::HttpReply remoteAction(quint16 port, const QJsonObject &body)
+{
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return testsupport::HttpPeer(port).ask("POST /api/action HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                                           + "\r\nx-jorv-pin: " + kPin
+                                           + "\r\nContent-Type: application/json\r\nContent-Length: "
+                                           + QByteArray::number(json.size()) + "\r\n\r\n" + json);
 }
 
 QString pageState(Browser &b)
@@ -147,6 +181,7 @@ void signalAll(const QList<qint64> &pids, int signal)
 } // namespace
 
 Q_DECLARE_METATYPE(Stall)
+Q_DECLARE_METATYPE(Parting)
 
 class TestGuestsBeside : public QObject
 {
@@ -159,19 +194,25 @@ private slots:
 void TestGuestsBeside::guestsBesideGuests_data()
 {
     QTest::addColumn<Stall>("stall");
+    QTest::addColumn<Parting>("parting");
     QTest::addColumn<QList<int>>("steady"); // guests on Program without a break once there
     QTest::addColumn<bool>("blink");        // the cameras keep Program changing
-    QTest::newRow("two guests, a third browser on guest 1's link") << Stall::None << QList<int>{1, 2} << true;
+    QTest::newRow("two guests, a third browser on guest 1's link")
+        << Stall::None << Parting::None << QList<int>{1, 2} << true;
     // Nothing in Program changes while the third browser waits: the pages
     // still say the call is on air.
-    QTest::newRow("Program stands still") << Stall::None << QList<int>{1, 2} << false;
-    QTest::newRow("guest 2's browser stalls 10 s") << Stall::GuestBrowser << QList<int>{1} << true;
-    QTest::newRow("the studio stalls 10 s") << Stall::Studio << QList<int>{} << true;
+    QTest::newRow("Program stands still") << Stall::None << Parting::None << QList<int>{1, 2} << false;
+    QTest::newRow("guest 2's browser stalls 10 s") << Stall::GuestBrowser << Parting::None << QList<int>{1} << true;
+    QTest::newRow("the studio stalls 10 s") << Stall::Studio << Parting::None << QList<int>{} << true;
+    QTest::newRow("the operator takes the guests off Program")
+        << Stall::None << Parting::OffProgram << QList<int>{} << true;
+    QTest::newRow("guest 2 presses Leave") << Stall::None << Parting::Leaves << QList<int>{1} << true;
 }
 
 void TestGuestsBeside::guestsBesideGuests()
 {
     QFETCH(Stall, stall);
+    QFETCH(Parting, parting);
     QFETCH(QList<int>, steady);
     QFETCH(bool, blink);
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
@@ -182,6 +223,8 @@ void TestGuestsBeside::guestsBesideGuests()
     qputenv("JORV_PELMO_BIND", "127.0.0.1");
     const quint16 port = freePort();
     QVERIFY(port > 0);
+    const quint16 remotePort = freePort();
+    QVERIFY(remotePort > 0 && remotePort != port);
     const QStringList tokens{QStringLiteral("guestone23"), QStringLiteral("guesttwo45")};
     writeLinks(QDir(home.subdir(QStringLiteral("data"))).filePath(QStringLiteral("pelmo")),
                QJsonObject{{QStringLiteral("port"), int(port)},
@@ -191,7 +234,13 @@ void TestGuestsBeside::guestsBesideGuests()
         Database db;
         QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
         db.addSource(db.addScene(QStringLiteral("Guests")), testsupport::solidLayer(Qt::red));
+        db.addSource(db.addScene(QStringLiteral("Studio")), testsupport::solidLayer(kWhite));
         db.setSetting(QStringLiteral("output/height"), kHeight);
+        db.setSetting(QStringLiteral("control/remote"),
+                      QJsonDocument(QJsonObject{{QStringLiteral("enabled"), true},
+                                                {QStringLiteral("port"), int(remotePort)},
+                                                {QStringLiteral("pin"), QString::fromLatin1(kPin)}})
+                          .toJson(QJsonDocument::Compact));
     }
     // The operator adds a guest to the scene twice, as from the guest menu.
     const QString folder = home.subdir(QStringLiteral("rec"));
@@ -208,7 +257,7 @@ void TestGuestsBeside::guestsBesideGuests()
         if (QTest::currentTestFailed())
             qInfo("The studio's event log:\n%s", qPrintable(testsupport::studioEventLog(home).right(6000)));
     });
-    QVERIFY(studio.untilListening({port}, testsupport::boundUnderLoad(30000)));
+    QVERIFY(studio.untilListening({port, remotePort}, testsupport::boundUnderLoad(30000)));
 
     const QList<std::pair<CameraColor, CameraColor>> colors{{kCameraMagenta, kCameraGreen},
                                                             {kCameraBlue, kCameraYellow},
@@ -242,31 +291,33 @@ void TestGuestsBeside::guestsBesideGuests()
 
     // A third browser on guest 1's link waits: it is never on air, guest 1
     // stays, and the log says nothing of guest 1 but that it stays.
-    const int wordsBefore = int(testsupport::studioEventLog(home).size());
-    QVERIFY(join(1));
-    Browser &third = *browsers[2];
-    const QString waiting = QStringLiteral("Someone is in the call on this link. This page joins once that call ends.");
-    QTRY_VERIFY2_WITH_TIMEOUT(pageState(third).contains(waiting), qPrintable(pageState(third)), joinMs);
-    QElapsedTimer held;
-    held.start();
-    const QString onAir = QStringLiteral("|true");
-    while (held.elapsed() < kThirdMs) {
-        const QString thirdSays = pageState(third);
-        QVERIFY2(thirdSays.endsWith(QLatin1String("|false")) && !thirdSays.startsWith(live), qPrintable(thirdSays));
-        for (Browser *guest : {&first, &second}) {
-            const QString says = pageState(*guest);
-            QVERIFY2(says.startsWith(live) && says.endsWith(onAir), qPrintable(says));
+    if (parting == Parting::None) {
+        const int wordsBefore = int(testsupport::studioEventLog(home).size());
+        QVERIFY(join(1));
+        Browser &third = *browsers[2];
+        const QString waiting = QStringLiteral("Someone is in the call on this link. This page joins once that call ends.");
+        QTRY_VERIFY2_WITH_TIMEOUT(pageState(third).contains(waiting), qPrintable(pageState(third)), joinMs);
+        QElapsedTimer held;
+        held.start();
+        const QString onAir = QStringLiteral("|true");
+        while (held.elapsed() < kThirdMs) {
+            const QString thirdSays = pageState(third);
+            QVERIFY2(thirdSays.endsWith(QLatin1String("|false")) && !thirdSays.startsWith(live), qPrintable(thirdSays));
+            for (Browser *guest : {&first, &second}) {
+                const QString says = pageState(*guest);
+                QVERIFY2(says.startsWith(live) && says.endsWith(onAir), qPrintable(says));
+            }
+            QTest::qWait(500);
         }
-        QTest::qWait(500);
+        QVERIFY(bothGuestsShown(first));
+        const QString duringThird = testsupport::studioEventLog(home).mid(wordsBefore);
+        QCOMPARE(lastWord(duringThird, 1), QString());
+        QCOMPARE(duringThird.count(QStringLiteral("Guest 1 stays on air: another browser opened the link")), 1);
+        QVERIFY(onAirWord(lastWord(testsupport::studioEventLog(home), 1)));
+        // It gives up before the stall: a browser still waiting then may be the
+        // first to call once guest 1's own call has ended, and take the link.
+        browsers.pop_back();
     }
-    QVERIFY(bothGuestsShown(first));
-    const QString duringThird = testsupport::studioEventLog(home).mid(wordsBefore);
-    QCOMPARE(lastWord(duringThird, 1), QString());
-    QCOMPARE(duringThird.count(QStringLiteral("Guest 1 stays on air: another browser opened the link")), 1);
-    QVERIFY(onAirWord(lastWord(testsupport::studioEventLog(home), 1)));
-    // It gives up before the stall: a browser still waiting then may be the
-    // first to call once guest 1's own call has ended, and take the link.
-    browsers.pop_back();
 
     // A stall of 10 s, of guest 2's browser or of the whole studio.
     const QList<qint64> stalled = stall == Stall::GuestBrowser ? second.processes()
@@ -285,33 +336,52 @@ void TestGuestsBeside::guestsBesideGuests()
         QTRY_VERIFY_WITH_TIMEOUT(bothGuestsShown(first), backMs);
         qInfo("both guests back on Program %.1f s after the stall", double(back.elapsed()) / 1000.0);
     }
-    // The last word on each guest, once Program has shown both for a while.
+    // Guest 2's time on air ends, and the studio is watched for longer than a
+    // silent browser takes to be said to have dropped out.
+    if (parting == Parting::OffProgram) {
+        QCOMPARE(remoteAction(remotePort, {{"action", "program"}, {"index", 1}}).status, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(shownAsAtEnd(first, parting), joinMs);
+    } else if (parting == Parting::Leaves) {
+        second.script(QStringLiteral("document.getElementById('leave').click(); return '';"));
+    }
+    if (parting != Parting::None) {
+        QTest::qWait(testsupport::boundUnderLoad(kAfterPartingMs));
+        // Whoever is still in the call says so on their page.
+        for (Browser *guest : {&first, &second})
+            if (guest == &first || parting == Parting::OffProgram)
+                QVERIFY2(pageState(*guest).startsWith(live), qPrintable(pageState(*guest)));
+    }
+    // The last word on each guest, once Program has shown what it ends with for a while.
     QTest::qWait(kLastMs);
-    QVERIFY(bothGuestsShown(first));
+    QVERIFY(shownAsAtEnd(first, parting));
     const QString log = testsupport::studioEventLog(home);
     QString why;
     QVERIFY2(studio.stop(&why), qPrintable(why));
     qInfo("the studio's words on the guests:\n%s",
           qPrintable(log.split(QLatin1Char('\n')).filter(QStringLiteral("Guest ")).join(QLatin1Char('\n'))));
-    for (int slot : {1, 2})
-        QVERIFY2(onAirWord(lastWord(log, slot)),
-                 qPrintable(
-                     QStringLiteral("guest %1: \"%2\"\n%3").arg(slot).arg(lastWord(log, slot), log.right(3000))));
+    for (int slot : {1, 2}) {
+        const QString word = lastWord(log, slot);
+        const bool left = parting == Parting::Leaves && slot == 2;
+        QVERIFY2(left ? word == QLatin1String("left") : onAirWord(word),
+                 qPrintable(QStringLiteral("guest %1: \"%2\"\n%3").arg(slot).arg(word, log.right(3000))));
+    }
+    QVERIFY2(parting == Parting::None || !log.contains(QLatin1String("dropped")), qPrintable(log.right(3000)));
     QVERIFY2(!log.contains(QLatin1String("could not connect")), qPrintable(log.right(3000)));
     browsers.clear();
 
     // The recording read back: the third browser's camera never on Program,
     // the steady guests never gone once there, and at the end both whole at
-    // their places with the red around them.
+    // their places with the red around them (or the scene cut to).
     const QString file = firstFile(folder);
     QVERIFY(!file.isEmpty());
     for (const Point &p : kPoints) {
         const QList<QColor> track = testsupport::pixelTrack(file, pixelOf(p.at));
         QVERIFY2(track.size() > 10 * 30, qPrintable(QString::number(track.size())));
         const QList<QColor> end = track.mid(track.size() - kLastMs / 1000 * 30);
-        for (const QColor &c : end)
-            QVERIFY2(testsupport::colorsNear(c, p.color, kTolerance),
-                     qPrintable(QStringLiteral("%1 at the end: %2").arg(QLatin1String(p.name), c.name())));
+        if (const QColor atEnd = shownAtEnd(p, parting); atEnd.isValid())
+            for (const QColor &c : end)
+                QVERIFY2(testsupport::colorsNear(c, atEnd, kTolerance),
+                         qPrintable(QStringLiteral("%1 at the end: %2").arg(QLatin1String(p.name), c.name())));
         if (p.guest == 0)
             continue;
         qsizetype shown = -1, grey = 0, gone = 0;
