@@ -150,9 +150,36 @@ GRADE_WIDE inline D4 smooth4(D4 u)
     return u * u * (3 - 2 * u);
 }
 
-GRADE_WIDE inline D4 smoothstep4(double a, double b, D4 x)
+// The four-lane form divides by constants as the eight-lane one does, with
+// fused multiply-adds, so it needs them as well as AVX2.
+#define GRADE_FUSED __attribute__((target("avx2,fma")))
+
+// x / c rounded as the division rounds, without dividing: x times the
+// reciprocal inv (1 / c rounded), then one step of the remainder, which the
+// fused multiply-add gives exactly (Markstein's correction).
+GRADE_FUSED inline D4 divided4(D4 x, double c, double inv)
 {
-    return smooth4((x - a) / (b - a));
+    const __m256d q = _mm256_mul_pd(__m256d(x), _mm256_set1_pd(inv));
+    const __m256d rest = _mm256_fnmadd_pd(q, _mm256_set1_pd(c), __m256d(x));
+    return D4(_mm256_fmadd_pd(rest, _mm256_set1_pd(inv), q));
+}
+
+// The spans of the qualifier's two smoothsteps and their reciprocals.
+struct Spans
+{
+    double satSpan, satInverse, softSpan, softInverse;
+};
+
+bool fusedFour()
+{
+    static const bool fma = __builtin_cpu_supports("fma");
+    return fma;
+}
+
+// smoothstep(a, b, x) for the span b - a and its reciprocal.
+GRADE_FUSED inline D4 smoothstep4(double a, double span, double inv, D4 x)
+{
+    return smooth4(divided4(x - a, span, inv));
 }
 
 GRADE_WIDE inline D4 abs4(D4 v)
@@ -213,7 +240,7 @@ GRADE_WIDE inline L4 byte4(D4 c)
 // Four pixels (already through the curves) of gradeFinish's qualifier and
 // skin line; false when a hue left the range the fixed wrap steps cover, for
 // the scalar path to take them.
-GRADE_WIDE bool secondaryFour(uint32_t v[4], const Secondary &k, const double *unit)
+GRADE_FUSED bool secondaryFour(uint32_t v[4], const Secondary &k, const Spans &spans, const double *unit)
 {
     const D4 r = levels4(v, 16, unit), g = levels4(v, 8, unit), b = levels4(v, 0, unit);
     const D4 V0 = r > g ? (r > b ? r : b) : (g > b ? g : b);
@@ -236,8 +263,9 @@ GRADE_WIDE bool secondaryFour(uint32_t v[4], const Secondary &k, const double *u
         const L4 outside = d > far || (k.satLow < k.satHigh ? S < k.satLow : S < k.satHigh);
         if (k.matte || _mm256_movemask_pd(__m256d(outside)) != 0xF) {
             const D4 wS =
-                k.satLow < k.satHigh ? smoothstep4(k.satLow, k.satHigh, S) : (S >= k.satHigh ? splat4(1) : splat4(0));
-            const D4 wH = 1 - smoothstep4(k.half, k.half + k.soft, d);
+                k.satLow < k.satHigh ? smoothstep4(k.satLow, spans.satSpan, spans.satInverse, S)
+                                     : (S >= k.satHigh ? splat4(1) : splat4(0));
+            const D4 wH = 1 - smoothstep4(k.half, spans.softSpan, spans.softInverse, d);
             const D4 wq = wH * wS;
             if (k.matte) {
                 const L4 level = byte4(wq);
@@ -260,8 +288,8 @@ GRADE_WIDE bool secondaryFour(uint32_t v[4], const Secondary &k, const double *u
         // Lanes surely outside the skin line (a factor of q is 0) skip the four divisions when all are.
         const L4 outside = S < 0.08 || S > 0.81 || V < 0.12 || dk > 46.0;
         if (_mm256_movemask_pd(__m256d(outside)) != 0xF) {
-            const D4 q = smooth4((S - 0.08) / 0.07) * (1 - smooth4((dk - 25) / 20)) * (1 - smooth4((S - 0.6) / 0.2))
-                * smooth4((V - 0.12) / 0.13);
+            const D4 q = smooth4(divided4(S - 0.08, 0.07, 1 / 0.07)) * (1 - smooth4(divided4(dk - 25, 20, 1 / 20.0)))
+                * (1 - smooth4(divided4(S - 0.6, 0.2, 1 / 0.2))) * smooth4(divided4(V - 0.12, 0.13, 1 / 0.13));
             const L4 on = q > 0.0;
             H = on ? H + (wrapUp4(22.0 - H + 540, 360.0) - 180) * q * k.skin : H;
             changed |= on;
@@ -276,7 +304,7 @@ GRADE_WIDE bool secondaryFour(uint32_t v[4], const Secondary &k, const double *u
     const D4 Hc = wrapUp4(inner + 360, 360.0);
     const D4 Vc = clamp01d4(V), Sc = clamp01d4(S);
     const D4 K = Vc * Sc;
-    const D4 sixth = Hc / 60;
+    const D4 sixth = divided4(Hc, 60, 1 / 60.0);
     const D4 X = K * (1 - abs4(wrapUp4(sixth, 2.0) - 1));
     const D4 m = Vc - K;
     const D4 sector0 = D4(_mm256_floor_pd(__m256d(sixth)));
@@ -370,12 +398,6 @@ GRADE_WIDEST inline L8 byte8(D8 c)
     const D8 k = t < 0.0 ? splat8(0) : t > 255.0 ? splat8(255) : t;
     return __builtin_convertvector(k, L8);
 }
-
-// The spans of the qualifier's two smoothsteps and their reciprocals.
-struct Spans
-{
-    double satSpan, satInverse, softSpan, softInverse;
-};
 
 // The words, hue and saturation of eight pixels: the part of the work that
 // waits on divisions, started a group ahead.
@@ -731,7 +753,7 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
         return 0xFF000000u | (ch(o[0]) << 16) | (ch(o[1]) << 8) | ch(o[2]);
     };
     const bool second = qualifier || skin > 0;
-    const bool four = second && afx::wide::available();
+    const bool four = second && afx::wide::available() && fusedFour();
     const bool eight = second && vfx::fast::detail::widestRows();
     const double satSpan = satHigh - satLow, softSpan = (half + soft) - half;
     const Spans spans{satSpan, 1 / satSpan, softSpan, 1 / softSpan};
@@ -759,7 +781,7 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
                 uint32_t v[4];
                 for (int i = 0; i < 4; ++i)
                     v[i] = curved(p[x + i]);
-                if (!secondaryFour(v, fixed, unit))
+                if (!secondaryFour(v, fixed, spans, unit))
                     for (int i = 0; i < 4; ++i)
                         v[i] = secondary(v[i]);
                 std::copy(v, v + 4, p + x);

@@ -246,8 +246,8 @@ private slots:
         QCOMPARE(four, expected);
     }
 
-    // Every colour through the eight-lane form: its divisions by a constant
-    // are corrected products, which must round as the divisions do.
+    // Every colour through the eight- and four-lane forms: their divisions by
+    // a constant are corrected products, which must round as the divisions do.
     void qualifierEveryColourEqualsFormerPass_data()
     {
         QTest::addColumn<QList<double>>("settings"); // hue, range, softness, sat min, shift, saturation, lightness
@@ -274,8 +274,13 @@ private slots:
         QImage expected = source.copy();
         gradereference::finish::gradeFinish(expected, fx, 0);
         QVERIFY(expected != source);
+        QImage four = source.copy();
         gradeFinish(source, fx, 0);
         QVERIFY(source == expected);
+        // The four-lane form divides by the constants the same way.
+        const vfx::fast::ScopedNarrowVectors narrow;
+        gradeFinish(four, fx, 0);
+        QVERIFY(four == expected);
     }
 
     void skinLinePullsTowardsTheSkinHue()
