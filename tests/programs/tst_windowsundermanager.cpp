@@ -23,6 +23,7 @@
 #include "editor/render/mediareader.h"
 #include "editor/ui/monitors/monitorpanel.h"
 #include "studio/ui/workspace/settingsdialog.h"
+#include "tests/editor/ui/mixerstrips.h"
 #include "tests/editor/ui/monitorrows.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/mediafixtures.h"
@@ -431,13 +432,16 @@ void TstWindowsUnderManager::editorDocksShowTheirWords()
     });
     QVERIFY(d->isVisible() && !d->visibleRegion().isEmpty());
     QStringList cut;
-    // Each page of the dock as a user turns to it.
-    testsupport::forEachPage(d->widget(), [&cut](QWidget *part) {
+    const auto partCut = [](QWidget *part) {
+        QStringList out;
         for (const testsupport::CutText &t :
              testsupport::cutTexts(part) + testsupport::cutComboTexts(part) + testsupport::cutCells(part))
-            cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
-        cut += testsupport::cutColumns(part);
-    });
+            out << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+        return out + testsupport::cutColumns(part);
+    };
+    // Each page of the dock as a user turns to it.
+    testsupport::forEachPage(d->widget(),
+                             [&cut, &partCut](QWidget *part) { cut += faultsBesideScrolledStrips(part, partCut); });
     cut.removeDuplicates();
     qInfo().noquote() << language << dock << d->width() << "x" << d->height();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));

@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -107,6 +108,7 @@ MixerPanel::MixerPanel(QWidget *parent, bool wide)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *holder = new QWidget;
+    holder->installEventFilter(this);
     m_stripRow = new QHBoxLayout(holder);
     m_stripRow->setContentsMargins(0, 0, 0, 0);
     m_stripRow->setSpacing(4);
@@ -646,6 +648,16 @@ void MixerPanel::applyStripWidth(const Strip &s)
     m_stripScroll->setMinimumWidth(width);
 }
 
+void MixerPanel::fitStripRowHeight()
+{
+    // The row scrolls sideways only: it is as tall as its strips and the bar
+    // under them, so that a short dock scrolls the whole panel to their
+    // lower keys rather than cutting them off.
+    const int bar = m_stripScroll->horizontalScrollBar()->sizeHint().height();
+    m_stripScroll->setMinimumHeight(m_stripScroll->widget()->minimumSizeHint().height() + bar
+                                    + 2 * m_stripScroll->frameWidth());
+}
+
 void MixerPanel::editStrip(int track, int bus, const std::function<void(Target &)> &change, const QString &what,
                            const QString &mergeKey)
 {
@@ -898,6 +910,8 @@ void MixerPanel::highlightStrip(int track, int bus)
 
 bool MixerPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::LayoutRequest && watched == m_stripScroll->widget())
+        fitStripRowHeight();
     if (event->type() == QEvent::MouseButtonPress && stripClicked && watched->property("stripTrack").isValid()) {
         stripClicked(watched->property("stripTrack").toInt(), watched->property("stripBus").toInt());
         return false;

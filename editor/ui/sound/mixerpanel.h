@@ -40,6 +40,9 @@ class PanPad;
 class MixerPanel : public QWidget
 {
     Q_OBJECT
+    // The least width its dock gives it: its keys, a whole strip and the
+    // master stand whole, so a narrower dock would scroll them out of sight.
+    Q_PROPERTY(int leastWidth READ leastWidth)
 public:
     // One strip: the ids it shows (both 0 for the master) and its widgets,
     // owned by its frame.
@@ -110,6 +113,7 @@ public:
     QDialog *fxDialog() const { return m_fxDialog; }
     const Project &project() const { return m_project; }
     bool wide() const { return m_wide; }
+    int leastWidth() const { return minimumSizeHint().width(); }
     int highlightedTrack() const { return m_selectedTrack; }
     int highlightedBus() const { return m_selectedBus; }
 
@@ -191,6 +195,7 @@ private:
                    const QString &mergeKey);
     void openFx(const Strip &strip);
     void applyStripWidth(const Strip &strip);
+    void fitStripRowHeight();
 
     bool m_wide = false;
     bool m_consoleLook = false;

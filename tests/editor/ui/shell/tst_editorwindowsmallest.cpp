@@ -1,9 +1,9 @@
 // The editor's main window on a 1366x768 laptop screen under a window manager
 // (openbox on a private screen), in each language: made as small as a user
 // can make it, it stops at its least size, and there every key and label of
-// its bars and docks shows its whole text and every key of the timeline's
-// tool rail stands whole; opened to the screen, the rail's keys stand whole
-// on it, also while a notice shows.
+// its bars and docks shows its whole text, also with the mixer opened, and
+// every key of the timeline's tool rail stands whole; opened to the screen,
+// the rail's keys stand whole on it, also while a notice shows.
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
@@ -11,6 +11,8 @@
 #include "editor/ui/shell/barsarea.h"
 #include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/editorwindow.h"
+#include "editor/ui/panels/panelsarea.h"
+#include "tests/editor/ui/mixerstrips.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/settled.h"
 #include "tests/support/shownwidgets.h"
@@ -35,11 +37,14 @@ struct Language
     ~Language() { QCoreApplication::removeTranslator(&translator); }
 };
 
-void addLanguages()
+// Each language without and with what the column names (a row's name ends with it).
+void addLanguagesWith(const char *column)
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>(column);
     for (const char *code : {"en", "ru", "hy"})
-        QTest::newRow(code) << QString::fromLatin1(code);
+        for (const bool with : {false, true})
+            QTest::addRow("%s%s%s", code, with ? " " : "", with ? column : "") << QString::fromLatin1(code) << with;
 }
 
 // The window once it, its docks and what they hold stand still.
@@ -57,6 +62,16 @@ void settle(EditorWindow &w)
 QString line(const testsupport::CutText &t)
 {
     return QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+}
+
+// The texts the part of the window cuts, at their end or in height.
+QStringList cutLines(QWidget *part)
+{
+    QStringList cut;
+    for (const testsupport::CutText &t : testsupport::cutTexts(part) + testsupport::cutInHeight(part))
+        cut << line(t);
+    cut.removeDuplicates();
+    return cut;
 }
 
 // A picture for a person to look at, where JORV_WINDOW_PICTURES names a folder.
@@ -111,10 +126,11 @@ private slots:
         applyLook(qApp, false, false);
         editorStyleSheet(qApp);
     }
-    void smallestWindowReadsWhole_data() { addLanguages(); }
+    void smallestWindowReadsWhole_data() { addLanguagesWith("mixer"); }
     void smallestWindowReadsWhole()
     {
         QFETCH(QString, language);
+        QFETCH(bool, mixer);
         Language installed(language);
         WindowFixture f;
         openMainWindow(f.w());
@@ -123,26 +139,21 @@ private slots:
         f.w().showNormal();
         f.w().resize(160, 120);
         QTRY_COMPARE_WITH_TIMEOUT(f.w().size(), EditorWindow::kMinimumSize, 10000);
+        // The mixer opened there, as its key on the timeline bar opens it.
+        if (mixer)
+            f.w().panels()->showDock(QStringLiteral("mixer"));
         settle(f.w());
-        keepPicture(&f.w(), language + QStringLiteral("-smallest"));
-        QStringList cut;
-        for (const testsupport::CutText &t : testsupport::cutTexts(&f.w()) + testsupport::cutInHeight(&f.w()))
-            cut << line(t);
-        cut.removeDuplicates();
+        if (mixer)
+            QVERIFY(!f.w().findChildren<QWidget *>(QStringLiteral("mixerStrip")).isEmpty());
+        keepPicture(&f.w(), language + (mixer ? QStringLiteral("-smallest-mixer") : QStringLiteral("-smallest")));
+        const QStringList cut = faultsBesideScrolledStrips(&f.w(), cutLines);
         for (const QString &l : std::as_const(cut))
             qInfo().noquote() << language << l;
         QCOMPARE(cut.size(), 0);
         const QStringList rail = railFaults(f.w());
         QVERIFY2(rail.isEmpty(), qPrintable(rail.join(u'\n')));
     }
-    void toolRailOnTheScreen_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("notice");
-        for (const char *code : {"en", "ru", "hy"})
-            for (const bool notice : {false, true})
-                QTest::addRow("%s%s", code, notice ? " notice" : "") << QString::fromLatin1(code) << notice;
-    }
+    void toolRailOnTheScreen_data() { addLanguagesWith("notice"); }
     void toolRailOnTheScreen()
     {
         QFETCH(QString, language);
