@@ -593,46 +593,48 @@ inline uint32_t lensPixel(int32_t s0, int32_t s1, int32_t s2, int32_t s3, int32_
 #endif
 typedef int32_t LensI16 __attribute__((vector_size(64)));
 typedef float LensF16 __attribute__((vector_size(64)));
+typedef int32_t LensI8 __attribute__((vector_size(32)));
+typedef float LensF8 __attribute__((vector_size(32)));
 
 // lensPixel's rounding of a sum v of weight sum w, lane by lane: the double
 // steps give floor((2 v + w) / (2 w)), since the quotient of the sums (w below
 // 2^21) is a half step exactly or lies at least 1 / (2 w) from one, far beyond
 // their rounding. The quotient comes from a float reciprocal, set right by
 // one step either way; every product stays below 2^31.
-__attribute__((always_inline)) inline void lensMean(const LensI16 &v, const LensI16 &w, const LensI16 &den,
-                                                    const LensF16 &rcp, LensI16 &q)
+template <typename I, typename F>
+__attribute__((always_inline)) inline void lensMean(const I &v, const I &w, const I &den, const F &rcp, I &q)
 {
-    const LensI16 num = v + v + w;
-    q = __builtin_convertvector(__builtin_convertvector(num, LensF16) * rcp, LensI16);
-    LensI16 qd = q * den;
-    const LensI16 over = qd > num;
+    const I num = v + v + w;
+    q = __builtin_convertvector(__builtin_convertvector(num, F) * rcp, I);
+    I qd = q * den;
+    const I over = qd > num;
     q += over, qd -= den & over;
     q -= (qd + den <= num);
 }
 
-// Sixteen columns of the lens blur's five plane sums over its taps (from
-// rows[i] + x for tap i, kept in registers) and their pixels. Where every
-// tap is opaque the alpha sum is 255 times the weight sum, whose mean is
-// 255: that plane is left out.
-template <bool Opaque>
-__attribute__((always_inline)) inline void lensSixteenBody(const int32_t *const *rows, int taps, qsizetype span, int x,
+// A register of columns (sixteen or eight) of the lens blur's five plane sums
+// over its taps (from rows[i] + x for tap i, kept in registers) and their
+// pixels. Where every tap is opaque the alpha sum is 255 times the weight
+// sum, whose mean is 255: that plane is left out.
+template <typename I, typename F, bool Opaque>
+__attribute__((always_inline)) inline void lensColumnsBody(const int32_t *const *rows, int taps, qsizetype span, int x,
                                                            uint32_t *to)
 {
     constexpr int first = Opaque ? 1 : 0;
-    LensI16 s[5] = {};
+    I s[5] = {};
     for (int i = 0; i < taps; ++i) {
         const int32_t *row = rows[i] + x;
         for (int p = first; p < 5; ++p) {
-            LensI16 v;
+            I v;
             __builtin_memcpy(&v, row + span * p, sizeof v);
             s[p] += v;
         }
     }
-    const LensI16 w = s[4], den = w + w;
-    const LensF16 rcp = 1.f / __builtin_convertvector(den, LensF16);
-    LensI16 a, c[3];
+    const I w = s[4], den = w + w;
+    const F rcp = 1.f / __builtin_convertvector(den, F);
+    I a, c[3];
     if (Opaque) {
-        a = LensI16{} + 255;
+        a = I{} + 255;
     } else {
         lensMean(s[0], w, den, rcp, a);
         a = a < 255 ? a : 255;
@@ -641,21 +643,25 @@ __attribute__((always_inline)) inline void lensSixteenBody(const int32_t *const 
         lensMean(s[k + 1], w, den, rcp, c[k]);
         c[k] = c[k] < a ? c[k] : a;
     }
-    const LensI16 out = (a << 24) | (c[0] << 16) | (c[1] << 8) | c[2];
+    const I out = (a << 24) | (c[0] << 16) | (c[1] << 8) | c[2];
     __builtin_memcpy(to + x, &out, sizeof out);
 }
 
+// Sixteen columns: with AVX2 as two registers of eight, each register's
+// sums kept in registers (sixteen lanes split in halves would not be).
 template <bool Opaque>
-__attribute__((target("avx2"))) void lensSixteen(const int32_t *const *rows, int taps, qsizetype span, int x,
-                                                 uint32_t *to)
+__attribute__((target("avx2"), flatten)) void lensSixteen(const int32_t *const *rows, int taps, qsizetype span, int x,
+                                                          uint32_t *to)
 {
-    lensSixteenBody<Opaque>(rows, taps, span, x, to);
+    lensColumnsBody<LensI8, LensF8, Opaque>(rows, taps, span, x, to);
+    lensColumnsBody<LensI8, LensF8, Opaque>(rows, taps, span, x + 8, to);
 }
 
 template <bool Opaque>
-JORV_WIDEST void lensSixteenWidest(const int32_t *const *rows, int taps, qsizetype span, int x, uint32_t *to)
+JORV_WIDEST __attribute__((flatten)) void lensSixteenWidest(const int32_t *const *rows, int taps, qsizetype span,
+                                                            int x, uint32_t *to)
 {
-    lensSixteenBody<Opaque>(rows, taps, span, x, to);
+    lensColumnsBody<LensI16, LensF16, Opaque>(rows, taps, span, x, to);
 }
 #endif
 
