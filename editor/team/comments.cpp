@@ -360,10 +360,15 @@ bool Team::readVersion(const QString &id, Project &project, QString &error, QStr
 
 QString Team::mediaFolder() const
 {
-    const QString projectFolder = QFileInfo(m_projectPath).absolutePath();
-    if (m_mediaRoot.isEmpty())
+    return mediaFolderOf(m_projectPath, m_mediaRoot);
+}
+
+QString Team::mediaFolderOf(const QString &projectPath, const QString &mediaRoot)
+{
+    const QString projectFolder = QFileInfo(projectPath).absolutePath();
+    if (mediaRoot.isEmpty())
         return projectFolder;
-    return QDir::cleanPath(QDir(projectFolder).absoluteFilePath(QDir::fromNativeSeparators(m_mediaRoot)));
+    return QDir::cleanPath(QDir(projectFolder).absoluteFilePath(QDir::fromNativeSeparators(mediaRoot)));
 }
 
 namespace {
@@ -382,14 +387,37 @@ QString insideRoot(const QString &root, const QString &path)
     return QFileInfo(canonical).isFile() ? path : QString();
 }
 
+// Whether the folder path lies in leads out of root through a link.
+bool folderLeadsOut(const QString &root, const QString &path)
+{
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    return !folder.isEmpty() && folder != canonicalRoot && !folder.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
 } // namespace
 
 QStringList Team::keepToMediaRoot(Project &project, const Project *known) const
 {
-    QStringList out;
     if (m_folder.isEmpty())
-        return out;
-    const QString root = mediaFolder();
+        return {};
+    return keepWithin(mediaFolder(), project, known);
+}
+
+QString Team::keepOpenedMedia(const QString &projectPath, Project &project)
+{
+    // Not under team work: the project is the user's alone.
+    const QString team = teamFolder(projectPath) + QStringLiteral("/team.json");
+    if (projectPath.isEmpty() || !QFileInfo::exists(team))
+        return {};
+    const QString root =
+        mediaFolderOf(QFileInfo(projectPath).absoluteFilePath(), readJsonFile(team).value(QStringLiteral("mediaRoot")).toString());
+    return keptOutNotice(keepWithin(root, project, nullptr), root);
+}
+
+QStringList Team::keepWithin(const QString &root, Project &project, const Project *known)
+{
+    QStringList out;
     QSet<QString> held;
     if (known) {
         for (const Media &m : known->media)
@@ -407,7 +435,7 @@ QStringList Team::keepToMediaRoot(Project &project, const Project *known) const
         if (!insideRoot(root, resolved).isEmpty()) {
             m.path = resolved;
         } else if (resolved.startsWith(root + QLatin1Char('/')) && !QFileInfo(resolved).exists()
-                   && !QFileInfo(resolved).isSymLink()) {
+                   && !QFileInfo(resolved).isSymLink() && !folderLeadsOut(root, resolved)) {
             // Inside and not there yet: missing, as any file on its way.
             m.path = resolved;
         } else if (!insideRoot(root, inRoot).isEmpty()) {
@@ -428,12 +456,17 @@ QStringList Team::keepToMediaRoot(Project &project, const Project *known) const
 
 QString Team::keptOutNotice(const QStringList &names) const
 {
+    return keptOutNotice(names, mediaFolder());
+}
+
+QString Team::keptOutNotice(const QStringList &names, const QString &root)
+{
     if (names.isEmpty())
         return {};
     return tr("%n media file(s) lie outside the shared media folder and were not opened: %1. They are listed as "
               "missing; put them into %2 to relink them.",
               nullptr, int(names.size()))
-        .arg(names.join(QStringLiteral(", ")), QDir::toNativeSeparators(mediaFolder()));
+        .arg(names.join(QStringLiteral(", ")), QDir::toNativeSeparators(root));
 }
 
 bool Team::decide(const QString &versionId, const QString &status, const QString &note)

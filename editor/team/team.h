@@ -195,14 +195,22 @@ public:
     // The folder a member's media paths are taken in: the team's media folder
     // (relative to the project's folder), else the project's folder.
     QString mediaFolder() const;
+    // The same for a project file and the media root its team.json names.
+    static QString mediaFolderOf(const QString &projectPath, const QString &mediaRoot);
     // Media named in a file another member wrote resolve in mediaFolder; one
     // that lies outside it (elsewhere, another home, a device, a link leading
     // out) is never opened: it is looked for by its name in the folder, else
     // left missing there. A path known already holds in known (this
     // window's project) stays. Returns the names of the files kept out.
     QStringList keepToMediaRoot(Project &project, const Project *known = nullptr) const;
+    // A project just read from projectPath, however it was opened: under team
+    // work its media are kept to the team's media folder as keepToMediaRoot
+    // keeps them. Returns what the user reads of the files kept out, empty
+    // when none were (or the project is not under team work).
+    static QString keepOpenedMedia(const QString &projectPath, Project &project);
     // What the user reads of the files kept out: their names and how to relink them.
     QString keptOutNotice(const QStringList &names) const;
+    static QString keptOutNotice(const QStringList &names, const QString &root);
     bool decide(const QString &versionId, const QString &status, const QString &note);
     QString approvalStatus() const;
 
@@ -230,6 +238,8 @@ signals:
 
 private:
     struct Reads;
+    // keepToMediaRoot within the media folder root.
+    static QStringList keepWithin(const QString &root, Project &project, const Project *known);
     void readTeam();
     void scheduleRefresh();
     void watchFolder();

@@ -139,6 +139,9 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                     },
                                                     [this](const QString &path) {
                                                         return !m_teamArea || m_teamArea->mayWriteProject(path);
+                                                    },
+                                                    [](Project &project, const QString &path) {
+                                                        return Team::keepOpenedMedia(path, project);
                                                     }});
     m_commandsArea = std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},
                                                     CommandsArea::Host{timelineCommand,

@@ -276,6 +276,7 @@ bool FilesArea::openProject(const QString &path)
         m_host.ask(QStringLiteral("JORV Editor"), text, QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
+    const QString keptOut = keepMedia(opened, info.absoluteFilePath());
     replaceProject(opened, info.absoluteFilePath());
     rememberRecent(m_filePath);
     m_services.settings->setValue(QStringLiteral("lastProjectFolder"), info.absolutePath());
@@ -284,12 +285,19 @@ bool FilesArea::openProject(const QString &path)
         if (m.generator.isEmpty() && !m.path.isEmpty() && !QFileInfo::exists(m.path))
             missing.append(QFileInfo(m.path).fileName());
     }
-    if (!missing.isEmpty())
+    if (!keptOut.isEmpty())
+        m_host.showStatus(keptOut);
+    else if (!missing.isEmpty())
         m_host.showStatus(tr("%n media file(s) are missing or were moved: %1", nullptr, int(missing.size()))
                               .arg(missing.join(QStringLiteral(", "))));
     else if (report.hasWarning())
         m_host.showStatus(report.warning());
     return true;
+}
+
+QString FilesArea::keepMedia(Project &project, const QString &path) const
+{
+    return m_host.keepMedia && !path.isEmpty() ? m_host.keepMedia(project, path) : QString();
 }
 
 void FilesArea::replaceProject(const Project &project, const QString &path)
@@ -401,8 +409,11 @@ FilesArea::Offered FilesArea::offerLeftCopy(const LeftCopy &left, std::unique_pt
         m_copyLock = std::move(lock);
     }
     m_wroteCopy = true;
+    const QString keptOut = keepMedia(recovered, left.path);
     replaceProject(recovered, left.path);
     m_host.updateTitle(true);
+    if (!keptOut.isEmpty())
+        m_host.showStatus(keptOut);
     return Offered::Here;
 }
 

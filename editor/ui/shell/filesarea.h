@@ -56,6 +56,10 @@ public:
         std::function<bool(const QString &)> openInNewEditor;
         // Whether the project file at that path may be written now; a refusal was told.
         std::function<bool(const QString &)> mayWrite;
+        // A project just read from that path, before it is shown: the media
+        // it may name kept where it may name them; what the user is told of
+        // those kept out, empty when none were.
+        std::function<QString(Project &, const QString &)> keepMedia;
     };
 
     FilesArea(Services services, Host host);
@@ -97,6 +101,8 @@ private:
     struct LeftCopy;
 
     void rememberRecent(const QString &path);
+    // Every way a project file comes in passes here before it is shown.
+    QString keepMedia(Project &project, const QString &path) const;
     // Takes the first copy number that no running editor holds and no crashed one left a copy in.
     void claimCopy();
     // Whether copy number n holds a copy no running editor holds: one a

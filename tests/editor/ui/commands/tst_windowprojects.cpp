@@ -1,14 +1,27 @@
 // Project handling of the window: files by kind, unreadable projects,
-// missing media, recent files, title marks, the save question, sequences.
+// missing media, recent files, title marks, the save question, sequences,
+// and a team project's media kept to the team's folder however it comes in.
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/model/document.h"
+#include "editor/team/team.h"
+#include "editor/ui/shell/filesarea.h"
+#include "editor/ui/timeline/mediaarea.h"
 #include "editor/ui/timeline/timelinewidget.h"
+#include "tests/support/fileopens.h"
+#include "tests/support/loadbound.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/teamfolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace editor;
@@ -56,6 +69,11 @@ private slots:
     void saveQuestion();
     void sequences();
     void nesting();
+    void teamMediaStayInTheTeamFolder_data();
+    void teamMediaStayInTheTeamFolder();
+
+private:
+    QTemporaryDir m_films;
 };
 
 void TstWindowProjects::fileKinds_data()
@@ -291,6 +309,111 @@ void TstWindowProjects::newProjectSaysSo()
     f.w().runCommand(QStringLiteral("newProject"));
     QCOMPARE(f.asked.size(), 1); // nothing to lose the second time: no question
     QCOMPARE(f.w().bars()->statusText(), QStringLiteral("A new, empty project"));
+}
+
+void TstWindowProjects::teamMediaStayInTheTeamFolder_data()
+{
+    // The way the team project comes in, and the second film it names beside
+    // the team's own media/good.mp4 (which every way opens).
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("outside");
+    for (const char *way : {"command line", "recent", "open", "received hand-over"}) {
+        QTest::addRow("%s, absolute path outside", way) << way << "<outside>/secret.mp4" << true;
+        QTest::addRow("%s, ../ out of the folder", way) << way << "../../outside/secret.mp4" << true;
+        QTest::addRow("%s, a link leading out", way) << way << "<media>/link.mp4" << true;
+        QTest::addRow("%s, a film of the folder", way) << way << "other.mp4" << false;
+    }
+}
+
+// A member's team project names its media as that member wrote them: however
+// the project is opened, a film outside the team's media folder is never
+// opened, and the window says which it left out; a film of the folder opens.
+void TstWindowProjects::teamMediaStayInTheTeamFolder()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, named);
+    QFETCH(bool, outside);
+    if (!QFileInfo::exists(m_films.filePath(QStringLiteral("good.mp4")))) {
+        VideoSpec spec;
+        QString why;
+        QVERIFY2(makeVideo(m_films.filePath(QStringLiteral("good.mp4")), spec, &why), qPrintable(why));
+    }
+    WindowFixture f;
+    // shared/film.jorvedit with its team, whose media folder is shared/media;
+    // outside/secret.mp4 beside the shared folder.
+    const QString shared = f.dir.subdir(QStringLiteral("shared"));
+    const QString media = f.dir.subdir(QStringLiteral("shared/media"));
+    const QString secret = f.dir.subdir(QStringLiteral("outside")) + QStringLiteral("/secret.mp4");
+    for (const QString &copy : QStringList{media + QStringLiteral("/good.mp4"), media + QStringLiteral("/other.mp4"), secret})
+        QVERIFY(QFile::copy(m_films.filePath(QStringLiteral("good.mp4")), copy));
+    QVERIFY(QFile::link(secret, media + QStringLiteral("/link.mp4")));
+
+    Project p = filmProject(media + QStringLiteral("/good.mp4"), QSize(320, 240), 25, false);
+    Media second = p.media.first();
+    second.path = QString(named)
+                      .replace(QStringLiteral("<outside>"), QFileInfo(secret).absolutePath())
+                      .replace(QStringLiteral("<media>"), media);
+    put(p, p.addMedia(second), V2, 0, 25);
+    const QJsonObject team{{QStringLiteral("members"),
+                            QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Aram")},
+                                                   {QStringLiteral("role"), QStringLiteral("owner")}}}},
+                           {QStringLiteral("mediaRoot"), QStringLiteral("media")}};
+    const QString film = shared + QStringLiteral("/film.jorvedit");
+    if (way == QLatin1String("received hand-over")) {
+        // Aram's team project elsewhere, handed over without its media by his own editor's team.
+        const QString his = f.dir.subdir(QStringLiteral("aram")) + QStringLiteral("/film.jorvedit");
+        writeProject(his, p);
+        QVERIFY(writeTeamJson(teamFolderOf(his) + QStringLiteral("/team.json"), team));
+        Team giver;
+        giver.setUser(QStringLiteral("Aram"));
+        giver.setProject(his);
+        QString written;
+        QString why;
+        QVERIFY2(giver.handOver(p, shared, QStringLiteral("Lilit"), QString(), false, &written, &why), qPrintable(why));
+        QCOMPARE(written, film);
+        giver.setProject(QString());
+    } else {
+        writeProject(film, p);
+        QVERIFY(writeTeamJson(teamFolderOf(film) + QStringLiteral("/team.json"), team));
+    }
+
+    FileOpens good(media + QStringLiteral("/good.mp4"));
+    FileOpens tested(outside ? secret : media + QStringLiteral("/other.mp4"));
+    QVERIFY(good.isWatching() && tested.isWatching());
+    f.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    if (way == QLatin1String("command line")) {
+        // As the start-up opens the files it is given.
+        QVERIFY(f.w().mediaArea()->openFileArguments({film}));
+    } else if (way == QLatin1String("recent")) {
+        f.w().editorSettings().setValue(QStringLiteral("recent"), QStringList{film});
+        QMenu *recent = f.w().findChild<QMenu *>(QStringLiteral("recentProjects"));
+        QVERIFY(recent);
+        emit recent->aboutToShow();
+        QVERIFY(!recent->actions().isEmpty());
+        recent->actions().constFirst()->trigger();
+    } else {
+        f.context->registerOpenFilesChooser(
+            [film](QWidget *, const QString &, const QString &, const QString &, bool) { return QStringList{film}; });
+        f.w().runCommand(QStringLiteral("open"));
+    }
+    QCOMPARE(f.w().filesArea()->filePath(), film);
+
+    // The team's own film is read for the picture; by then the other one would have been too.
+    QVERIFY2(QTest::qWaitFor([&] { return good.count() > 0; }, boundUnderLoad(20000)), "the team's film was never read");
+    if (outside) {
+        QTest::qWait(300);
+        QCOMPARE(tested.count(), 0);
+    } else {
+        QVERIFY2(QTest::qWaitFor([&] { return tested.count() > 0; }, boundUnderLoad(20000)),
+                 "the folder's film was never read");
+    }
+    const QString told = f.w().bars()->statusText();
+    const QString name = QFileInfo(named).fileName();
+    QVERIFY2(told.contains(QStringLiteral("not opened")) == outside, qPrintable(told));
+    if (outside)
+        QVERIFY2(told.contains(name) && told.contains(QDir::toNativeSeparators(media)), qPrintable(told));
 }
 
 QTEST_MAIN(TstWindowProjects)
