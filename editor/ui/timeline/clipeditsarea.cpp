@@ -67,6 +67,13 @@ QString refusalText(const QString &reason)
     return ClipEditsArea::tr("Select a compound or nested clip");
 }
 
+bool onLockedTrack(const Project &project, int32_t clipId)
+{
+    const Clip *c = project.clip(clipId);
+    const Track *t = c ? project.track(c->track) : nullptr;
+    return t && t->locked;
+}
+
 } // namespace
 
 ClipEditsArea::ClipEditsArea(Services services, Host host)
@@ -563,11 +570,11 @@ void ClipEditsArea::runMontageEdit(const QString &id)
     if (!edit)
         return;
     const EditSpot spot = m_host.editSpot();
-    if (!canActOn(spot, edit->needs))
+    const QString what = QCoreApplication::translate("editor::MontageEdits", edit->undoText);
+    if (!canActOn(spot, edit->needs, what))
         return;
     Project next = project();
     const EditOutcome outcome = edit->apply(next, spot);
-    const QString what = QCoreApplication::translate("editor::MontageEdits", edit->undoText);
     if (next == project()) {
         // No undo step without a change; an edit of clips says when a lock kept them.
         if (edit->needs == EditNeeds::Nothing || edit->needs == EditNeeds::Clips) {
@@ -783,23 +790,33 @@ void ClipEditsArea::switchCamera(int angle)
     m_services.undo->commit(next, tr("Camera %1").arg(angle + 1));
 }
 
-bool ClipEditsArea::canActOn(const EditSpot &spot, EditNeeds needs)
+bool ClipEditsArea::canActOn(const EditSpot &spot, EditNeeds needs, const QString &what)
 {
     const QString why = missingTarget(project(), spot, needs);
-    if (!why.isEmpty())
-        m_host.showStatus(why);
-    return why.isEmpty();
+    if (why.isEmpty())
+        return true;
+    // Nothing chosen, and what stands at the playhead lies on a locked track:
+    // choosing it would change nothing, so the lock is what the user learns.
+    if (!what.isEmpty() && needs == EditNeeds::Selection) {
+        const Project &current = project();
+        const QList<int32_t> here = selectedOrUnderPlayhead(current, spot);
+        const bool locked = !here.isEmpty()
+            && std::all_of(here.cbegin(), here.cend(), [&current](int32_t id) { return onLockedTrack(current, id); });
+        if (locked) {
+            changedNothingHere(what, QSet<int32_t>(here.cbegin(), here.cend()));
+            return false;
+        }
+    }
+    m_host.showStatus(why);
+    return false;
 }
 
 void ClipEditsArea::changedNothingHere(const QString &what, const QSet<int32_t> &asked)
 {
     const Project &current = project();
     const QSet<int32_t> meant = asked + m_services.timeline->selection();
-    const bool onLocked = std::any_of(meant.cbegin(), meant.cend(), [&current](int32_t id) {
-        const Clip *c = current.clip(id);
-        const Track *t = c ? current.track(c->track) : nullptr;
-        return t && t->locked;
-    });
+    const bool onLocked =
+        std::any_of(meant.cbegin(), meant.cend(), [&current](int32_t id) { return onLockedTrack(current, id); });
     // The commit of an unchanged project makes no step: it only says what the lock kept.
     if (onLocked)
         m_services.undo->commit(current, what, asked);
@@ -809,7 +826,7 @@ void ClipEditsArea::changedNothingHere(const QString &what, const QSet<int32_t> 
 
 void ClipEditsArea::joinSelected()
 {
-    if (!canActOn(m_host.editSpot(), EditNeeds::Selection))
+    if (!canActOn(m_host.editSpot(), EditNeeds::Selection, tr("Join")))
         return;
     Project next = project();
     for (int32_t id : ascendingIds(m_services.timeline->selection())) {
@@ -824,11 +841,11 @@ void ClipEditsArea::joinSelected()
 
 void ClipEditsArea::removeSelected(bool ripple)
 {
-    if (!canActOn(m_host.editSpot(), EditNeeds::Selection))
+    const QString what = ripple ? tr("Ripple delete") : tr("Delete");
+    if (!canActOn(m_host.editSpot(), EditNeeds::Selection, what))
         return;
     Project next = project();
     next.removeClips(m_services.timeline->selection(), ripple);
-    const QString what = ripple ? tr("Ripple delete") : tr("Delete");
     if (next != project())
         m_services.undo->commit(next, what);
     else

@@ -147,8 +147,9 @@ public:
 
 private:
     const Project &project() const;
-    // False, with why in the status line, when the spot has nothing the command needs.
-    bool canActOn(const EditSpot &spot, EditNeeds needs);
+    // False, with why in the status line, when the spot has nothing the command
+    // needs; with nothing chosen over a locked track's clip, the lock named for what.
+    bool canActOn(const EditSpot &spot, EditNeeds needs, const QString &what = {});
     // An edit that changed nothing: when the clips it was meant for lie on a
     // locked track, the undo commit names the track; else "nothing to change".
     void changedNothingHere(const QString &what, const QSet<int32_t> &asked = {});

@@ -1019,20 +1019,27 @@ void TstWindowEdits::lockedClipsNameTheirTrack_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("selected");
     QTest::addColumn<bool>("soundLocked");
-    QTest::newRow("delete") << "delete" << true << false;
-    QTest::newRow("ripple delete") << "rippleDelete" << true << false;
-    QTest::newRow("join") << "join" << true << false;
-    QTest::newRow("nudge") << "nudgeRight" << true << false;
-    QTest::newRow("cut every track") << "cutAll" << false << true;
+    QTest::addColumn<bool>("clicked"); // chosen with the mouse on the timeline
+    QTest::newRow("delete") << "delete" << true << false << false;
+    QTest::newRow("ripple delete") << "rippleDelete" << true << false << false;
+    QTest::newRow("join") << "join" << true << false << false;
+    QTest::newRow("nudge") << "nudgeRight" << true << false << false;
+    QTest::newRow("cut every track") << "cutAll" << false << true << false;
+    QTest::newRow("delete, the clip clicked") << "delete" << true << false << true;
+    QTest::newRow("delete, nothing chosen over the clip") << "delete" << false << false << false;
+    QTest::newRow("join, nothing chosen over the clip") << "join" << false << false << false;
 }
 
 // An edit of clips on a locked track says the track is locked, never that
-// there is no clip or nothing to change, and makes no undo step.
+// there is no clip or nothing to change, and makes no undo step: a locked
+// track's clip is chosen by a click as any other, and with nothing chosen the
+// lock of the clip at the playhead is what keeps it.
 void TstWindowEdits::lockedClipsNameTheirTrack()
 {
     QFETCH(QString, command);
     QFETCH(bool, selected);
     QFETCH(bool, soundLocked);
+    QFETCH(bool, clicked);
     WindowFixture f;
     Clips ids;
     Project p = layout(&ids);
@@ -1043,9 +1050,19 @@ void TstWindowEdits::lockedClipsNameTheirTrack()
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
     const Project before = f.w().undoArea()->project();
     const int steps = f.w().undoArea()->history().undoCount();
-    f.w().panels()->timeline()->setPlayhead(10, false);
-    f.w().panels()->timeline()->setSelection(selected ? QSet<int32_t>{ids.v1} : QSet<int32_t>{});
-    f.w().runCommand(command);
+    TimelineWidget *timeline = f.w().panels()->timeline();
+    timeline->setPlayhead(10, false);
+    if (clicked) {
+        // Chosen with the mouse and deleted with its key, as the user does.
+        f.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+        QTest::mouseClick(timeline, Qt::LeftButton, {}, timeline->clipPoint(ids.v1, 20));
+        QCOMPARE(timeline->selection(), QSet<int32_t>{ids.v1});
+        QTest::keyClick(timeline, Qt::Key_Delete);
+    } else {
+        timeline->setSelection(selected ? QSet<int32_t>{ids.v1} : QSet<int32_t>{});
+        f.w().runCommand(command);
+    }
     const QString told = f.w().bars()->statusText();
     QVERIFY2(told.contains(QStringLiteral("on locked tracks")) && told.contains(QStringLiteral("V1")), qPrintable(told));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
