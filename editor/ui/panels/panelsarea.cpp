@@ -229,6 +229,11 @@ void PanelsArea::connectTeamAndReview()
     connect(m_panels.rundown, &RundownPanel::seekRequested, m_services.window, seekSequence);
     connect(m_panels.review, &ReviewPanel::seekRequested, m_services.window, seekSequence);
     connect(m_panels.review, &ReviewPanel::shareRequested, m_areas.team, &TeamArea::startTeamWork);
+    // The team's page is wider than the start page: an open dock widens to it.
+    connect(m_panels.review, &ReviewPanel::pageShown, m_services.window, [this] {
+        if (m_services.layouts)
+            m_services.layouts->giveRoom(m_services.layouts->dock(QStringLiteral("review")));
+    });
     connect(m_panels.review, &ReviewPanel::editRequested, m_areas.team, &TeamArea::takeEditing);
     connect(m_panels.review, &ReviewPanel::stopEditingRequested, m_areas.team, &TeamArea::letOthersEdit);
     connect(m_panels.review, &ReviewPanel::reviewCopyRequested, m_areas.exports, &ExportArea::makeReviewCopy);

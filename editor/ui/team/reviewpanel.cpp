@@ -351,11 +351,14 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
 
 void ReviewPanel::showStackPage(int index)
 {
+    const bool turned = m_stack->currentIndex() != index;
     for (int i = 0; i < m_stack->count(); ++i)
         m_stack->widget(i)->setSizePolicy(i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored,
                                           i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_stack->setCurrentIndex(index);
     m_stack->adjustSize();
+    if (turned)
+        emit pageShown();
 }
 
 bool ReviewPanel::ask(const QString &title, const QString &text)

@@ -88,6 +88,8 @@ signals:
     void handOverRequested();
     void editRequested(bool force);
     void stopEditingRequested();
+    // The page shown changed (team work started or ended): its least width with it.
+    void pageShown();
 
 private:
     // The line of who edits, with how long a silent holder has not been heard from.
