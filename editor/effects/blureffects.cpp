@@ -820,52 +820,82 @@ bool stripsFor(int H, int ry, Strips &st)
     return true;
 }
 
-// channelBlur's joining of a row sixteen words at a time: the kept bytes
-// of the own words, each blurred channel's byte moved into its place, then
-// every colour byte held to the word's alpha. Returns the words done.
-__attribute__((target("avx512f,avx512bw"))) int channelRowWidest(const uint32_t *own, uint32_t *row, int W,
-                                                                 const uint32_t *const *in, const int *shift,
-                                                                 uint32_t keep)
+// channelBlur's joining of a row a register at a time: the kept bytes of the
+// own words, each blurred channel's byte moved into its place, then every
+// colour byte held to the word's alpha. The lane sets name each width's
+// instructions (sixteen, eight and four words).
+#define JORV_CHANNEL_LANES(Name, T, V, words, p, w)                                                                    \
+    struct Name                                                                                                        \
+    {                                                                                                                  \
+        static constexpr int kWords = words;                                                                           \
+        T static V load(const uint32_t *q) { return p##_loadu_si##w(reinterpret_cast<const V *>(q)); }                \
+        T static void store(uint32_t *q, V v) { p##_storeu_si##w(reinterpret_cast<V *>(q), v); }                      \
+        T static V splat(uint32_t v) { return p##_set1_epi32(int(v)); }                                                \
+        T static V both(V a, V b) { return p##_and_si##w(a, b); }                                                      \
+        T static V either(V a, V b) { return p##_or_si##w(a, b); }                                                     \
+        T static V down(V v, int n) { return p##_srl_epi32(v, _mm_cvtsi32_si128(n)); }                                \
+        T static V up(V v, int n) { return p##_sll_epi32(v, _mm_cvtsi32_si128(n)); }                                  \
+        T static V belowAlpha(V v) { return p##_min_epu8(v, alphas(v)); }                                              \
+        T static V alphas(V v);                                                                                        \
+    };
+
+JORV_CHANNEL_LANES(ChannelLanes16, __attribute__((target("avx512f,avx512bw"))), __m512i, 16, _mm512, 512)
+JORV_CHANNEL_LANES(ChannelLanes8, __attribute__((target("avx2"))), __m256i, 8, _mm256, 256)
+JORV_CHANNEL_LANES(ChannelLanes4, , __m128i, 4, _mm, 128)
+#undef JORV_CHANNEL_LANES
+
+// Each word's alpha byte in all four of its bytes.
+__attribute__((target("avx512f,avx512bw"))) __m512i ChannelLanes16::alphas(__m512i v)
+{
+    return _mm512_shuffle_epi8(v, _mm512_set4_epi32(0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303));
+}
+
+__attribute__((target("avx2"))) __m256i ChannelLanes8::alphas(__m256i v)
+{
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F, 0x03030303,
+                                                    0x07070707, 0x0B0B0B0B, 0x0F0F0F0F));
+}
+
+__m128i ChannelLanes4::alphas(__m128i v)
+{
+    const __m128i a = _mm_srli_epi32(v, 24), two = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+    return _mm_or_si128(two, _mm_slli_epi32(two, 16));
+}
+
+template <typename L>
+__attribute__((always_inline)) inline int channelRowIn(const uint32_t *own, uint32_t *row, int W,
+                                                       const uint32_t *const *in, const int *shift, uint32_t keep)
 {
     constexpr int kPlace[4] = {16, 8, 0, 24};
-    const __m512i byte = _mm512_set1_epi32(255);
-    // Each word's alpha byte in all four of its bytes.
-    const __m512i alphas = _mm512_set4_epi32(0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
+    const auto byte = L::splat(255), kept = L::splat(keep);
     int x = 0;
-    for (; x + 16 <= W; x += 16) {
-        __m512i p = _mm512_and_si512(_mm512_loadu_si512(own + x), _mm512_set1_epi32(int(keep)));
+    for (; x + L::kWords <= W; x += L::kWords) {
+        auto p = L::both(L::load(own + x), kept);
         for (int i = 0; i < 4; ++i)
-            if (in[i]) {
-                const __m512i v = _mm512_and_si512(
-                    _mm512_srl_epi32(_mm512_loadu_si512(in[i] + x), _mm_cvtsi32_si128(shift[i])), byte);
-                p = _mm512_or_si512(p, _mm512_sll_epi32(v, _mm_cvtsi32_si128(kPlace[i])));
-            }
-        _mm512_storeu_si512(row + x, _mm512_min_epu8(p, _mm512_shuffle_epi8(p, alphas)));
+            if (in[i])
+                p = L::either(p, L::up(L::both(L::down(L::load(in[i] + x), shift[i]), byte), kPlace[i]));
+        L::store(row + x, L::belowAlpha(p));
     }
     return x;
 }
 
-// channelRowWidest eight words at a time with AVX2: the same byte steps.
-__attribute__((target("avx2"))) int channelRowWide(const uint32_t *own, uint32_t *row, int W,
-                                                   const uint32_t *const *in, const int *shift, uint32_t keep)
+__attribute__((target("avx512f,avx512bw"), flatten)) int channelRowWidest(const uint32_t *own, uint32_t *row, int W,
+                                                                          const uint32_t *const *in,
+                                                                          const int *shift, uint32_t keep)
 {
-    constexpr int kPlace[4] = {16, 8, 0, 24};
-    const __m256i byte = _mm256_set1_epi32(255);
-    const __m256i alphas = _mm256_setr_epi32(0x03030303, 0x07070707, 0x0B0B0B0B, 0x0F0F0F0F, 0x03030303, 0x07070707,
-                                             0x0B0B0B0B, 0x0F0F0F0F);
-#define JORV_LOAD(q) _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q))
-    int x = 0;
-    for (; x + 8 <= W; x += 8) {
-        __m256i p = _mm256_and_si256(JORV_LOAD(own + x), _mm256_set1_epi32(int(keep)));
-        for (int i = 0; i < 4; ++i)
-            if (in[i]) {
-                const __m256i v = _mm256_and_si256(_mm256_srl_epi32(JORV_LOAD(in[i] + x), _mm_cvtsi32_si128(shift[i])), byte);
-                p = _mm256_or_si256(p, _mm256_sll_epi32(v, _mm_cvtsi32_si128(kPlace[i])));
-            }
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x), _mm256_min_epu8(p, _mm256_shuffle_epi8(p, alphas)));
-    }
-#undef JORV_LOAD
-    return x;
+    return channelRowIn<ChannelLanes16>(own, row, W, in, shift, keep);
+}
+
+__attribute__((target("avx2"), flatten)) int channelRowWide(const uint32_t *own, uint32_t *row, int W,
+                                                            const uint32_t *const *in, const int *shift, uint32_t keep)
+{
+    return channelRowIn<ChannelLanes8>(own, row, W, in, shift, keep);
+}
+
+int channelRowPlain(const uint32_t *own, uint32_t *row, int W, const uint32_t *const *in, const int *shift,
+                    uint32_t keep)
+{
+    return channelRowIn<ChannelLanes4>(own, row, W, in, shift, keep);
 }
 
 void channelBlur(EffectCtx &c)
@@ -948,7 +978,7 @@ void channelBlur(EffectCtx &c)
                 }
             int x = widest ? channelRowWidest(own, row, W, in.data(), shift.data(), keep)
                     : wide ? channelRowWide(own, row, W, in.data(), shift.data(), keep)
-                           : 0;
+                           : channelRowPlain(own, row, W, in.data(), shift.data(), keep);
             for (; x < W; ++x) {
                 uint32_t p = own[x] & keep;
                 for (int i = 0; i < 4; ++i)

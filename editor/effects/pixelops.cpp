@@ -1582,7 +1582,7 @@ void boxBytesLine(const uint8_t *src, qsizetype srcStep, uint8_t *dst, qsizetype
 
 // The vector steps of the plane passes: a group of bytes widened to 16-bit
 // sums and the means of the sums stored back as bytes, thirty-two bytes a
-// group with AVX-512 and sixteen with AVX2. The means are bytes, so the
+// group with AVX-512, sixteen with AVX2 and eight with the baseline. The means are bytes, so the
 // saturating packs of the AVX2 form keep them as they are.
 struct PlaneLanes32
 {
@@ -1623,6 +1623,28 @@ struct PlaneLanes16
         return _mm_packus_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
     }
     JORV_PLANE_WIDE static void store(uint8_t *p, Means v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+};
+
+// The baseline's eight bytes a group.
+struct PlaneLanes8
+{
+    static constexpr int kBytes = 8;
+    using Sums = __m128i;
+    using Means = __m128i;
+    static Sums words(const uint8_t *p)
+    {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), _mm_setzero_si128());
+    }
+    static Sums zero() { return _mm_setzero_si128(); }
+    static Sums add(Sums a, Sums b) { return _mm_add_epi16(a, b); }
+    static Sums sub(Sums a, Sums b) { return _mm_sub_epi16(a, b); }
+    static Sums splat(uint16_t v) { return _mm_set1_epi16(short(v)); }
+    static Means means(Sums sums, Sums multiplier, __m128i shift)
+    {
+        const __m128i q = _mm_srl_epi16(_mm_mulhi_epu16(sums, multiplier), shift);
+        return _mm_packus_epi16(q, q);
+    }
+    static void store(uint8_t *p, Means v) { _mm_storel_epi64(reinterpret_cast<__m128i *>(p), v); }
 };
 
 // The pass along each row of groups: the sums of the padded row read
@@ -1676,6 +1698,17 @@ JORV_PLANE_WIDE __attribute__((flatten)) void boxBytesRowWide(const uint8_t *pad
                                                               uint16_t multiplier, int shift)
 {
     boxBytesRowIn<PlaneLanes16>(pad, dst, n, r, multiplier, shift);
+}
+
+void boxBytesRowPlain(const uint8_t *pad, uint8_t *dst, int n, int r, uint16_t multiplier, int shift)
+{
+    boxBytesRowIn<PlaneLanes8>(pad, dst, n, r, multiplier, shift);
+}
+
+void boxBytesColumnsPlain(const uint8_t *src, uint8_t *dst, qsizetype stride, int H, int r, uint16_t multiplier,
+                          int shift)
+{
+    boxBytesColumnsIn<PlaneLanes8>(src, dst, stride, H, r, multiplier, shift);
 }
 
 JORV_PLANE_WIDEST __attribute__((flatten)) void boxBytesColumnsWidest(const uint8_t *src, uint8_t *dst,
@@ -1733,17 +1766,15 @@ void gaussBlurPlane(uint8_t *plane, qsizetype stride, int W, int H, double sx, d
                     const uint8_t *in = from + stride * y;
                     uint8_t *out = to + stride * y;
 #if defined(__x86_64__) && defined(__GNUC__)
-                    if ((widest || wide) && (codeX & 1)) {
+                    if (codeX & 1) {
                         const int edge = rx + 32;
                         t_pad.resize(size_t(W) + 2 * size_t(edge));
                         uint8_t *pad = t_pad.data();
                         std::fill_n(pad, edge, in[0]);
                         std::copy_n(in, W, pad + edge);
                         std::fill_n(pad + edge + W, edge, in[W - 1]);
-                        if (widest)
-                            boxBytesRowWidest(pad + 32, out, W, rx, uint16_t(codeX >> 16), int((codeX >> 1) & 31));
-                        else
-                            boxBytesRowWide(pad + 32, out, W, rx, uint16_t(codeX >> 16), int((codeX >> 1) & 31));
+                        const auto row = widest ? boxBytesRowWidest : wide ? boxBytesRowWide : boxBytesRowPlain;
+                        row(pad + 32, out, W, rx, uint16_t(codeX >> 16), int((codeX >> 1) & 31));
                         continue;
                     }
 #endif
@@ -1767,6 +1798,10 @@ void gaussBlurPlane(uint8_t *plane, qsizetype stride, int W, int H, double sx, d
                     for (; x + 16 <= x1; x += 16)
                         boxBytesColumnsWide(from + x, to + x, stride, H, ry, uint16_t(codeY >> 16),
                                             int((codeY >> 1) & 31));
+                if (codeY & 1)
+                    for (; x + 8 <= x1; x += 8)
+                        boxBytesColumnsPlain(from + x, to + x, stride, H, ry, uint16_t(codeY >> 16),
+                                             int((codeY >> 1) & 31));
 #endif
                 for (; x < x1; ++x)
                     boxBytesLine(from + x, stride, to + x, stride, H, ry);
