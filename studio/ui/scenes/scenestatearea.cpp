@@ -463,7 +463,9 @@ bool SceneStateArea::canTake(const QString &transition)
 {
     const Scene *preview = selectedScene();
     const Scene *program = programScene();
-    if (m_transitionRunning || !preview || !program || preview->id == program->id)
+    // With nothing on air a take comes in from black: a scene that waits in
+    // Preview goes on air by the operator's take as by a cut.
+    if (m_transitionRunning || !preview || (program && preview->id == program->id))
         return false;
     restartIncomingMedia(*preview);
     m_transitionRunning = true;

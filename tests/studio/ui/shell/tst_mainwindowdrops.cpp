@@ -243,6 +243,10 @@ void TestMainWindowDrops::dropOnAStudioWithoutAScene()
     // The scene made for the drop waits in Preview: nothing goes on air by itself.
     QCOMPARE(w.sceneState()->selectedScene()->name, name);
     QCOMPARE(w.sceneState()->programSceneId(), 0);
+    // It goes on air by the operator's take, from black.
+    QVERIFY(w.sceneState()->canTake(name));
+    w.sceneState()->endTake(true);
+    QCOMPARE(w.sceneState()->programSceneId(), scenes.first().id);
     QCOMPARE(said, QStringLiteral("The studio had no scene: the scene %1 was made for what was dropped.").arg(name));
 }
 
