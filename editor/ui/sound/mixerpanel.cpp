@@ -335,7 +335,7 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     s.fader = new QSlider(Qt::Vertical);
     s.fader->setRange(-600, 120);
     s.fader->setPageStep(30);
-    s.fader->setMinimumHeight(m_wide ? 260 : 90);
+    s.fader->setMinimumHeight(m_wide ? 260 : 60);
     s.fader->setToolTip(tr("Level in dB"));
     faderRow->addWidget(s.fader);
     s.scale = new FaderScale(!isTrack && bus == 0);

@@ -3,7 +3,8 @@
 // can make it, it stops at its least size, and there every key and label of
 // its bars and docks shows its whole text, also with the mixer opened, and
 // every key of the timeline's tool rail stands whole; opened to the screen,
-// the rail's keys stand whole on it, also while a notice shows.
+// the mixer's strips stand whole in it, and the rail's keys stand whole on
+// it, also while a notice shows.
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
@@ -37,10 +38,15 @@ struct Language
     ~Language() { QCoreApplication::removeTranslator(&translator); }
 };
 
-// Each language without and with what the column names (a row's name ends with it).
+// Each language, and where a column is named, without and with what it names (a row's name ends with it).
 void addLanguagesWith(const char *column)
 {
     QTest::addColumn<QString>("language");
+    if (!column) {
+        for (const char *code : {"en", "ru", "hy"})
+            QTest::newRow(code) << QString::fromLatin1(code);
+        return;
+    }
     QTest::addColumn<bool>(column);
     for (const char *code : {"en", "ru", "hy"})
         for (const bool with : {false, true})
@@ -152,6 +158,32 @@ private slots:
         QCOMPARE(cut.size(), 0);
         const QStringList rail = railFaults(f.w());
         QVERIFY2(rail.isEmpty(), qPrintable(rail.join(u'\n')));
+    }
+    void mixerStripsWholeOnTheScreen_data() { addLanguagesWith(nullptr); }
+    // Opened to the screen, the mixer shows each strip in its row's view whole, its lower keys too.
+    void mixerStripsWholeOnTheScreen()
+    {
+        QFETCH(QString, language);
+        Language installed(language);
+        WindowFixture f;
+        openMainWindow(f.w());
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+        f.w().panels()->showDock(QStringLiteral("mixer"));
+        settle(f.w());
+        keepPicture(&f.w(), language + QStringLiteral("-laptop-mixer"));
+        const QList<QWidget *> aside = stripsScrolledAside(&f.w());
+        int whole = 0;
+        for (QWidget *strip : f.w().findChildren<QWidget *>(QStringLiteral("mixerStrip"))) {
+            if (!strip->isVisible() || aside.contains(strip))
+                continue;
+            QVERIFY2(strip->visibleRegion() == QRegion(strip->rect()),
+                     qPrintable(QStringLiteral("a strip shows %1 of its %2 high")
+                                    .arg(strip->visibleRegion().boundingRect().height())
+                                    .arg(strip->height())));
+            ++whole;
+        }
+        // A track's and the master's.
+        QVERIFY(whole >= 2);
     }
     void toolRailOnTheScreen_data() { addLanguagesWith("notice"); }
     void toolRailOnTheScreen()
