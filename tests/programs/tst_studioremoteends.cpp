@@ -10,6 +10,7 @@
 #include "tests/studio/guests/guestbrowser.h"
 #include "tests/studio/guests/guestdevices.h"
 #include "tests/support/freeport.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
@@ -33,9 +34,14 @@ constexpr int kOnAirMs = 6000;
 // What must be left of the recording after the end: the studio's short hold
 // through a drop, and two seconds to judge.
 constexpr int kAfterEndMs = 9000;
-// The studio's hold through a drop (3 s), the half second the square may
-// have stood before the end, and a little room.
-constexpr double kHeldAtMostS = 4.5;
+// The studio's hold through a drop.
+constexpr double kHoldS = 3;
+// A guest's last new picture is told only by its blink: the square may have
+// stood half a second before the end.
+constexpr double kBlinkHalfS = 0.5;
+// Room for the last picture's way onto Program, longer on a busy machine,
+// where Program itself may stand still a moment.
+constexpr int kRoomMs = 1000;
 // A lost signal or a guest's call is told once it is seen gone: a stream after
 // its short silence, a guest when its browser's checks stop (10 s).
 constexpr double kToldWithinS = 15;
@@ -44,6 +50,14 @@ constexpr double kToldWithinS = 15;
 const QString kBlinkingBlue = QStringLiteral("color=c=blue:size=640x360:rate=30,drawbox=x=0:y=0:w=%1:h=%1:color=white:"
                                              "t=fill:enable='lt(mod(n,30),15)'")
                                   .arg(guestpeers::kBlinkSize);
+// A stream sender's picture: the blinking blue with a grey patch at the
+// bottom right a step lighter on every picture, so that the recording tells
+// each new picture from one held.
+const QString kStreamPicture =
+    kBlinkingBlue
+    + QStringLiteral(
+        "[b];color=c=black:size=32x32:rate=30,format=gray,geq=lum='mod(N,6)*50'[t];[b][t]overlay=x=600:y=320");
+const QPoint kStepAt(616, 336);
 // How long into a drop the guest's page is read.
 constexpr int kDropMs = 3000;
 
@@ -138,7 +152,7 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
     // The called camera listens before the studio calls it.
     std::unique_ptr<QProcess> sender;
     if (peer == Peer::CalledCamera)
-        sender = testsupport::startLoopbackSender(senderUrl, kBlinkingBlue, true);
+        sender = testsupport::startLoopbackSender(senderUrl, kStreamPicture, true);
     const int seconds = peer == Peer::Guest ? 50 : 25;
     const QString folder = home.subdir(QStringLiteral("rec"));
     QProcess studio;
@@ -178,7 +192,7 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
                                  40000);
     } else if (peer != Peer::CalledCamera) {
         QTRY_VERIFY_WITH_TIMEOUT(testsupport::listening(port, srt), 20000);
-        sender = testsupport::startLoopbackSender(senderUrl, kBlinkingBlue, srt);
+        sender = testsupport::startLoopbackSender(senderUrl, kStreamPicture, srt);
     }
     QTest::qWait(kOnAirMs);
     const int saidBefore = int(testsupport::studioEventLog(home).count(said));
@@ -224,13 +238,23 @@ void TestStudioRemoteEnds::endedFarSideShowsWhatLiesUnder()
     qsizetype lastBlink = last;
     while (lastBlink > 0 && white(lastBlink) == white(lastBlink - 1))
         --lastBlink;
-    const double heldS = double(last + 1 - lastBlink) / kFps;
+    // A stream's picture says which is new: its last new one, not its last blink.
+    qsizetype lastNew = lastBlink;
+    if (peer != Peer::Guest) {
+        const QList<QColor> steps = testsupport::pixelTrack(file, kStepAt);
+        lastNew = last;
+        while (lastNew > 0 && testsupport::colorsNear(steps.value(lastNew), steps.value(lastNew - 1), 20))
+            --lastNew;
+    }
+    const double heldS = double(last + 1 - lastNew) / kFps;
+    const double heldAtMostS =
+        kHoldS + (peer == Peer::Guest ? kBlinkHalfS : 0) + testsupport::boundUnderLoad(kRoomMs) / 1000.0;
     qInfo("far side on Program for %.1f s, its last picture held %.1f s, red for the last %.1f s; told after %.1f s",
           double(seen) / kFps, heldS, double(track.size() - 1 - last) / kFps, toldAfterS);
     QVERIFY2(seen > kFps, qPrintable(QString::number(seen)));
     QVERIFY2(lastBlink > 0, "the far side's picture never blinked");
     if (!back)
-        QVERIFY2(heldS < kHeldAtMostS, qPrintable(QString::number(heldS)));
+        QVERIFY2(heldS < heldAtMostS, qPrintable(QStringLiteral("%1 s, at most %2 s").arg(heldS).arg(heldAtMostS)));
     for (const QColor &c : track.mid(track.size() - 2 * kFps))
         QVERIFY2(back ? testsupport::colorsNear(c, farColor, 60) : testsupport::colorsNear(c, Qt::red, 40),
                  qPrintable(c.name()));
