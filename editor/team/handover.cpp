@@ -91,8 +91,10 @@ bool sameFile(const QString &a, const QString &b)
     return true;
 }
 
-// The recipient becomes the owner; an owner before becomes an editor.
-void makeOwner(const QString &teamJson, const QString &recipient)
+// The recipient becomes the owner; an owner before becomes an editor. Media
+// packed beside the project make its Media folder the team's media folder,
+// where the recipient's editor takes the media the project names.
+void makeOwner(const QString &teamJson, const QString &recipient, bool packedMedia)
 {
     QJsonObject team = Team::readJsonFile(teamJson);
     QJsonArray members;
@@ -110,6 +112,8 @@ void makeOwner(const QString &teamJson, const QString &recipient)
     if (!matched && !recipient.isEmpty())
         members.append(QJsonObject{{QStringLiteral("name"), recipient}, {QStringLiteral("role"), QStringLiteral("owner")}});
     team.insert(QStringLiteral("members"), members);
+    if (packedMedia)
+        team.insert(QStringLiteral("mediaRoot"), QStringLiteral("Media"));
     writeJsonFile(teamJson, team);
 }
 
@@ -175,7 +179,7 @@ bool Team::handOver(const Project &project, const QString &destination, const QS
     if (team) {
         const QString newFolder = destination + QLatin1Char('/') + name + QStringLiteral(".jorvteam");
         copyTeamFolder(m_folder, newFolder);
-        makeOwner(newFolder + QStringLiteral("/team.json"), to);
+        makeOwner(newFolder + QStringLiteral("/team.json"), to, copyMedia);
     }
 
     QFile letter(destination + QStringLiteral("/HANDOVER.txt"));

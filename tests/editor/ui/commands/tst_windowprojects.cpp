@@ -324,6 +324,9 @@ void TstWindowProjects::teamMediaStayInTheTeamFolder_data()
         QTest::addRow("%s, a link leading out", way) << way << "<media>/link.mp4" << true;
         QTest::addRow("%s, a film of the folder", way) << way << "other.mp4" << false;
     }
+    // Packed with its media, the hand-over's Media folder is the team's.
+    QTest::newRow("received hand-over with its media") << "received hand-over with its media"
+                                                       << "<media>/other.mp4" << false;
 }
 
 // A member's team project names its media as that member wrote them: however
@@ -360,7 +363,8 @@ void TstWindowProjects::teamMediaStayInTheTeamFolder()
                                                    {QStringLiteral("role"), QStringLiteral("owner")}}}},
                            {QStringLiteral("mediaRoot"), QStringLiteral("media")}};
     const QString film = shared + QStringLiteral("/film.jorvedit");
-    if (way == QLatin1String("received hand-over")) {
+    const bool packed = way == QLatin1String("received hand-over with its media");
+    if (way.startsWith(QLatin1String("received hand-over"))) {
         // Aram's team project elsewhere, handed over without its media by his own editor's team.
         const QString his = f.dir.subdir(QStringLiteral("aram")) + QStringLiteral("/film.jorvedit");
         writeProject(his, p);
@@ -370,7 +374,7 @@ void TstWindowProjects::teamMediaStayInTheTeamFolder()
         giver.setProject(his);
         QString written;
         QString why;
-        QVERIFY2(giver.handOver(p, shared, QStringLiteral("Lilit"), QString(), false, &written, &why), qPrintable(why));
+        QVERIFY2(giver.handOver(p, shared, QStringLiteral("Lilit"), QString(), packed, &written, &why), qPrintable(why));
         QCOMPARE(written, film);
         giver.setProject(QString());
     } else {
@@ -378,8 +382,9 @@ void TstWindowProjects::teamMediaStayInTheTeamFolder()
         QVERIFY(writeTeamJson(teamFolderOf(film) + QStringLiteral("/team.json"), team));
     }
 
-    FileOpens good(media + QStringLiteral("/good.mp4"));
-    FileOpens tested(outside ? secret : media + QStringLiteral("/other.mp4"));
+    const QString films = packed ? shared + QStringLiteral("/Media") : media;
+    FileOpens good(films + QStringLiteral("/good.mp4"));
+    FileOpens tested(outside ? secret : films + QStringLiteral("/other.mp4"));
     QVERIFY(good.isWatching() && tested.isWatching());
     f.w().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
