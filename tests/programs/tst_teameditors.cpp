@@ -4,9 +4,14 @@
 // way of saving; a save of another's that a window never read is loaded
 // before it edits again, its own work kept in a file of its own; the clocks
 // of the members decide nothing about who may edit;
-// and an editor the system ends keeps its unsaved work for the next start.
+// an editor the system ends keeps its unsaved work for the next start; and a
+// film a member's save names outside the team's folder is never opened.
 #include "editor/model/document.h"
 #include "tests/support/editorondisplay.h"
+#include "tests/support/fileopens.h"
+#include "tests/support/loadbound.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/teamfolder.h"
 #include "tests/support/tempdatadir.h"
 #include "tests/support/windowmanager.h"
@@ -136,6 +141,8 @@ private slots:
     void theLockByThisEditorsClock();
     void anEndedEditorKeepsItsWork_data();
     void anEndedEditorKeepsItsWork();
+    void aMembersFilmsStayInTheFolder_data();
+    void aMembersFilmsStayInTheFolder();
 
 private:
     std::optional<ManagedScreen> m_screen;
@@ -417,6 +424,52 @@ void TstTeamEditors::anEndedEditorKeepsItsWork()
     QVERIFY(waitFor([&] { return !next.question(); }));
     QVERIFY(next.press(kKeyS, kControl));
     QVERIFY(waitFor([&] { return markersIn(shared.film) == 1; }));
+}
+
+void TstTeamEditors::aMembersFilmsStayInTheFolder_data()
+{
+    // The second film a member's save names beside the team's own, as the
+    // project is opened from the command line.
+    QTest::addColumn<QString>("named");
+    QTest::newRow("an absolute path outside") << "<outside>/secret.mp4";
+    QTest::newRow("../ out of the folder") << "../<outside name>/secret.mp4";
+    QTest::newRow("a link leading out") << "<shared>/link.mp4";
+}
+
+void TstTeamEditors::aMembersFilmsStayInTheFolder()
+{
+    QFETCH(QString, named);
+    const QByteArray display = m_screen->display();
+    Shared shared;
+    TempDataDir outside;
+    const QString good = shared.dir.filePath(QStringLiteral("good.mp4"));
+    const QString secret = outside.filePath(QStringLiteral("secret.mp4"));
+    VideoSpec spec;
+    QString why;
+    QVERIFY2(makeVideo(good, spec, &why), qPrintable(why));
+    QVERIFY(QFile::copy(good, secret));
+    QVERIFY(QFile::link(secret, shared.dir.filePath(QStringLiteral("link.mp4"))));
+    editor::Project p = filmProject(good, QSize(320, 240), 25, false);
+    editor::Media second = p.media.first();
+    second.path = QString(named)
+                      .replace(QStringLiteral("<outside name>"), QFileInfo(outside.path()).fileName())
+                      .replace(QStringLiteral("<outside>"), outside.path())
+                      .replace(QStringLiteral("<shared>"), shared.dir.path());
+    put(p, p.addMedia(second), V2, 0, 25);
+    QVERIFY2(editor::writeProjectFile(shared.film, p, why), qPrintable(why));
+
+    FileOpens team(good);
+    FileOpens out(secret);
+    QVERIFY(team.isWatching() && out.isWatching());
+    Member aram(QStringLiteral("Aram"));
+    aram.display = display;
+    Editor &a = aram.start(display, shared.film);
+    QVERIFY2(a.main(), "the window did not show");
+    // The team's film is read for the picture; by then the other would have been too.
+    QVERIFY2(waitFor([&] { return team.count() > 0; }, boundUnderLoad(kAppearMs)), "the team's film was never read");
+    QVERIFY2(waitFor([&] { return aram.says().contains(QStringLiteral("outside the shared media folder")); }, 20000),
+             qPrintable(aram.says()));
+    QCOMPARE(out.count(), 0);
 }
 
 QTEST_MAIN(TstTeamEditors)
