@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSlider>
 #include <QTimer>
@@ -50,6 +52,7 @@ constexpr int kTbarRange = 1000;
 constexpr int kClockTickMs = 100;
 constexpr int kSlotTextWidth = 92;
 constexpr int kSlotTwoLinePx = 10;
+constexpr int kSlotKeyFrame = 6; // a key's border and padding, above and below its lines
 constexpr int kLengths[] = {250, 500, 1000, 2000, 3000};
 
 struct TakeWord
@@ -64,7 +67,8 @@ constexpr TakeWord kTakeWords[] = {
 };
 
 // The whole name on a slot key: one line in the panel's letters where it
-// fits, else two lines in smaller ones, broken where the lines are most even.
+// fits, else one line in smaller ones, else two lines in those, broken where
+// the lines are most even.
 QString slotKeyText(QToolButton *key, const QString &whole)
 {
     key->setStyleSheet(QString());
@@ -76,6 +80,8 @@ QString slotKeyText(QToolButton *key, const QString &whole)
     QFont small = key->font();
     small.setPixelSize(kSlotTwoLinePx);
     const QFontMetrics fm(small);
+    if (fm.horizontalAdvance(whole) <= kSlotTextWidth)
+        return whole;
     QString best;
     int bestWidth = 0;
     for (int i = 1; i <= spaces; ++i) {
@@ -88,6 +94,16 @@ QString slotKeyText(QToolButton *key, const QString &whole)
         }
     }
     return best;
+}
+
+// A key's height at `usual`, or more where its name's lines need more.
+int keyHeightFor(const QToolButton *key, int usual)
+{
+    QFont font = key->font();
+    if (key->text().contains(QLatin1Char('\n')))
+        font.setPixelSize(kSlotTwoLinePx);
+    const int lines = int(key->text().count(QLatin1Char('\n'))) + 1;
+    return std::max(usual, QFontMetrics(font).height() * lines + kSlotKeyFrame);
 }
 
 QString libraryKeySuffix(int slot)
@@ -195,10 +211,20 @@ QWidget *TransitionsArea::build()
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     row->setSpacing(6);
-    auto *column = new QVBoxLayout;
+    // The keys scroll in a window too low for them even set closer together,
+    // rather than squeezing their names or the clocks over each other.
+    auto *keys = new QWidget;
+    keys->setObjectName(QStringLiteral("transitionKeys"));
+    auto *column = new QVBoxLayout(keys);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
-    row->addLayout(column, 1);
+    auto *scroll = new QScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("transitionScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#transitionScroll, QWidget#transitionKeys { background: transparent; }"));
+    row->addWidget(scroll, 1);
 
     column->addStretch();
     auto *clocks = new QVBoxLayout;
@@ -250,6 +276,8 @@ QWidget *TransitionsArea::build()
     connect(m_panel.fadeBlack, &QPushButton::toggled, this, [this](bool on) { setFadeToBlack(on); });
     column->addWidget(m_panel.fadeBlack);
     column->addStretch();
+    scroll->setWidget(keys);
+    scroll->viewport()->setAutoFillBackground(false);
 
     m_panel.tbar = new QSlider(Qt::Vertical, panel);
     m_panel.tbar->setObjectName(QStringLiteral("tBar"));
@@ -279,7 +307,9 @@ QWidget *TransitionsArea::build()
     connect(tick, &QTimer::timeout, this, &TransitionsArea::showPanelClocks);
     tick->start(kClockTickMs);
     showPanelClocks();
-    // The keys keep their texts whole: a longer translation widens the panel.
+    // The keys keep their texts whole: a longer translation widens the panel,
+    // with room for the scroll bar beside them.
+    scroll->setMinimumWidth(keys->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     panel->setMinimumWidth(std::max(kPanelMinWidth, row->minimumSize().width()));
     m_panel.frame = panel;
     m_panel.column = column;
@@ -299,7 +329,7 @@ bool TransitionsArea::eventFilter(QObject *watched, QEvent *event)
 void TransitionsArea::fitColumnHeight()
 {
     if (!m_panel.low)
-        m_panel.fullHeight = m_panel.frame->layout()->minimumSize().height();
+        m_panel.fullHeight = m_panel.column->minimumSize().height() + 2 * kMargin;
     const bool low = m_panel.frame->height() < m_panel.fullHeight;
     if (low == m_panel.low)
         return;
@@ -307,9 +337,8 @@ void TransitionsArea::fitColumnHeight()
     const int key = low ? kLowKeyHeight : kKeyHeight;
     for (QWidget *w : std::as_const(m_panel.takeKeys))
         w->setFixedHeight(w == m_panel.takeKeys.constFirst() ? (low ? kLowCutHeight : kCutHeight) : key);
-    for (QToolButton *slotKey : m_panel.libraryKeys)
-        for (QToolButton *pick : slotKey->parentWidget()->findChildren<QToolButton *>(QStringLiteral("transitionPick")))
-            pick->setFixedHeight(key);
+    for (int slot = 0; slot < 3; ++slot)
+        fitSlotKeyHeight(slot);
     m_panel.fadeBlack->setFixedHeight(key);
     const QString clockFace = low ? QStringLiteral("font-size: %1px;").arg(kLowClockPixels) : QString();
     m_panel.liveTimer->setStyleSheet(clockFace);
@@ -368,6 +397,19 @@ void TransitionsArea::refreshLibrarySlotButton(int slot)
     const QString whole = QStringLiteral("%1 %2").arg(family, name);
     key->setText(slotKeyText(key, whole));
     key->setToolTip(tr("%1. Click to run it, or choose another from the arrow.").arg(whole));
+    fitSlotKeyHeight(slot);
+}
+
+// A slot key and its arrow as high as the column's keys, or as its name's two lines need.
+void TransitionsArea::fitSlotKeyHeight(int slot)
+{
+    QToolButton *key = m_panel.libraryKeys[size_t(slot)];
+    if (!key)
+        return;
+    const int height = keyHeightFor(key, m_panel.low ? kLowKeyHeight : kKeyHeight);
+    key->setFixedHeight(height);
+    for (QToolButton *pick : key->parentWidget()->findChildren<QToolButton *>(QStringLiteral("transitionPick")))
+        pick->setFixedHeight(height);
 }
 
 bool TransitionsArea::takeLibrary(int slot)

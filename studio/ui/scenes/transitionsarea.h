@@ -117,6 +117,7 @@ private:
     QToolButton *lengthKey(const QString &text, int kind, int *lengthMs);
     QToolButton *makeStingerKey(int slot);
     void refreshLibrarySlotButton(int slot);
+    void fitSlotKeyHeight(int slot);
 
     Services m_services;
     Host m_host;
