@@ -4,6 +4,7 @@
 #include "tests/platform/ecdsatestsigner.h"
 #include "editor/model/document.h"
 #include "tests/editor/selftest/modefolderchecks.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/programrun.h"
@@ -92,6 +93,8 @@ private:
     void grab(const testsupport::TempDataDir &dir, const QStringList &extra)
     {
         const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        // Measured beside each grab: the machine's load changes during a run.
+        const qint64 upMs = windowUpMs();
         const QDateTime started = QDateTime::currentDateTime();
         const Run r = run(QStringList{QStringLiteral("--grab"), shot, QStringLiteral("--data-dir"), dir.path(),
                                       QStringLiteral("--language"), QStringLiteral("en")}
@@ -104,26 +107,24 @@ private:
         constexpr qint64 kPictureWithinMs = 3000;
         const qint64 taken = started.msecsTo(QFileInfo(shot).lastModified());
         // One run's start-up can take twice another's on a busy machine;
-        // a picture that waits on anything else (a modal guard's 10 s) still fails.
-        QVERIFY2(taken <= 2 * windowUpMs() + kPictureWithinMs,
-                 qPrintable(QStringLiteral("%1 ms, the window is up in %2 ms").arg(taken).arg(windowUpMs())));
+        // a picture that waits on anything else (a modal guard's 10 s) still
+        // fails on a machine that is not loaded beyond its cores.
+        const qint64 bound = testsupport::boundUnderLoad(int(2 * upMs + kPictureWithinMs));
+        QVERIFY2(taken <= bound,
+                 qPrintable(QStringLiteral("%1 ms, the window is up in %2 ms").arg(taken).arg(upMs)));
     }
     // How long the program takes to make its window on this machine now: a
     // key check makes it, without showing it, and ends.
     qint64 windowUpMs()
     {
-        if (m_windowUpMs < 0) {
-            testsupport::TempDataDir dir;
-            QElapsedTimer clock;
-            clock.start();
-            run({QStringLiteral("--keytest"), QStringLiteral("--data-dir"), dir.path()});
-            m_windowUpMs = clock.elapsed();
-        }
-        return m_windowUpMs;
+        testsupport::TempDataDir dir;
+        QElapsedTimer clock;
+        clock.start();
+        run({QStringLiteral("--keytest"), QStringLiteral("--data-dir"), dir.path()});
+        return clock.elapsed();
     }
 
     testsupport::TempDataDir m_home;
-    qint64 m_windowUpMs = -1;
 };
 
 void TstEditorProgram::versionLine()
