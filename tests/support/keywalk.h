@@ -7,6 +7,7 @@
 // opens are closed again at once (counted as its effect), as are the windows
 // it opens, so that the walk goes on from the same place.
 #include "common/logevent.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/shownwidgets.h"
 
 #include <QAbstractButton>
@@ -35,6 +36,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -282,14 +284,30 @@ private:
         // Let queued work and zero timers run: their effect is the key's too.
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        // A menu or dialog the press opened counts, whether or not the closer's timer came round meanwhile.
-        closeWhatOpened();
-        const Seen after = seen();
-        const bool menuChanged = m_menu && describeMenu(m_menu, m_menuWhere, 0, m_menuPressed) != m_menuShown;
-        const bool changed = m_closedDuringPress > 0 || after.windows != before.windows || after.state != before.state
-            || after.logged != before.logged || menuChanged;
-        if (changed && qEnvironmentVariableIsSet("JORV_KEYWALK_TRACE"))
-            qInfo().noquote() << "  changed:" << firstChange(before.state, after.state);
+        Seen after;
+        bool menuChanged = false;
+        const auto changedSince = [&](bool drawn) {
+            // A menu or dialog the press opened counts, whether or not the closer's timer came round meanwhile.
+            closeWhatOpened();
+            after = seen();
+            menuChanged = m_menu && describeMenu(m_menu, m_menuWhere, 0, m_menuPressed) != m_menuShown;
+            return m_closedDuringPress > 0 || after.windows != before.windows || (drawn && after.state != before.state)
+                || after.logged != before.logged || menuChanged;
+        };
+        // A press may set going on a short timer what it says or opens (a
+        // panel that rises, and logs so, once the window has its sizes): one
+        // that shows nothing at once is heard a moment longer. What the
+        // windows show meanwhile is left out, as clocks run in them.
+        const bool atOnce = changedSince(true);
+        const bool changed =
+            atOnce || QTest::qWaitFor([&] { return changedSince(false); }, testsupport::boundUnderLoad(kLateEffectMs));
+        if (changed && qEnvironmentVariableIsSet("JORV_KEYWALK_TRACE")) {
+            QMutexLocker lock(&m_mutex);
+            qInfo().noquote() << (atOnce ? "  changed:" : "  changed a moment later:")
+                              << firstChange(before.state, after.state) << "| closed" << m_closedDuringPress
+                              << "windows" << (after.windows != before.windows) << "logged"
+                              << (after.logged - before.logged) << m_lastLine << "menu" << menuChanged;
+        }
         if (!changed) {
             m_silent << where + QStringLiteral(" | ") + text;
             m_silentKeys << window + QStringLiteral(" | ") + text;
@@ -486,6 +504,8 @@ private:
     QString m_menuPressed;
     QString m_menuShown;
     static constexpr int kMostMenuPresses = 2000;
+    // How long a press that shows nothing at once is heard for an effect on a timer.
+    static constexpr int kLateEffectMs = 500;
     bool m_leaveOpen = false;
     QMutex m_mutex;
     int m_logged = 0;
