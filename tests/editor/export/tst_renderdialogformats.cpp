@@ -5,6 +5,7 @@
 #include "editor/export/renderdialog.h"
 #include "editor/export/renderqueue.h"
 
+#include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
@@ -449,9 +450,9 @@ void TestRenderDialogFormats::progressAndStop()
 
     d->reject();
     QCOMPARE(closed.size(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, testsupport::boundUnderLoad(5000));
     // The spy hears the worker thread at once; the dialog in its own turn.
-    QTRY_COMPARE_WITH_TIMEOUT(d->closeButton()->text(), QStringLiteral("Close"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(d->closeButton()->text(), QStringLiteral("Close"), testsupport::boundUnderLoad(5000));
     QCOMPARE(d->statusText()->text(), QStringLiteral("Export was stopped."));
     QCOMPARE(d->closeButton()->text(), QStringLiteral("Close"));
     QVERIFY(d->exportButton()->isEnabled());
@@ -469,7 +470,7 @@ void TestRenderDialogFormats::exportsAndAsks()
     QSignalSpy finished(d->exporter(), &Exporter::finished);
     d->exportButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(d->closeButton()->text(), QStringLiteral("Close"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(d->closeButton()->text(), QStringLiteral("Close"), testsupport::boundUnderLoad(5000));
     QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
     QCOMPARE(d->progressBar()->value(), 1000);
     QCOMPARE(m_asked, QStringList{QStringLiteral("Export|The film is ready. Open its folder?")});
@@ -512,8 +513,8 @@ void TestRenderDialogFormats::pictureSequenceAsksForFirstPicture()
     QVERIFY(m_asked.isEmpty());
     QVERIFY(d->exporter()->isRunning());
     d->reject();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(d->closeButton()->text(), QStringLiteral("Close"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, testsupport::boundUnderLoad(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(d->closeButton()->text(), QStringLiteral("Close"), testsupport::boundUnderLoad(5000));
 }
 
 void TestRenderDialogFormats::emptyFileAsksWhere()
@@ -550,7 +551,7 @@ void TestRenderDialogFormats::videoTool()
     QSignalSpy finished(d->exporter(), &Exporter::finished);
     d->exportButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(d->closeButton()->text(), QStringLiteral("Close"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(d->closeButton()->text(), QStringLiteral("Close"), testsupport::boundUnderLoad(5000));
     QCOMPARE(finished.first().at(0).toBool(), ok);
     QVERIFY(m_asked.isEmpty());
     if (!ok) {
