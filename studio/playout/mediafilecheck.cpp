@@ -67,6 +67,18 @@ QString MediaFiles::chooserFilter(MediaFileKind kind)
     return first.arg(patterns(kind)) + QStringLiteral(";;") + tr("All files (*)");
 }
 
+QString MediaFiles::notPlayedText(const QString &path, const QString &why)
+{
+    switch (kindOfEnding(path)) {
+    case MediaFileKind::Sound:
+        return tr("The sound file %1 cannot be played: %2").arg(path, why);
+    case MediaFileKind::Picture:
+        return tr("The picture %1 cannot be shown: %2").arg(path, why);
+    default:
+        return tr("The video file %1 cannot be played: %2").arg(path, why);
+    }
+}
+
 bool MediaFiles::takes(const QString &path, MediaFileKind wanted, QString *why)
 {
     const MediaFileCheck found = check(path);

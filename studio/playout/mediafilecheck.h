@@ -35,4 +35,7 @@ public:
     // A file chooser's filter: the kind's endings first, then every file (the
     // content decides when it is chosen).
     static QString chooserFilter(MediaFileKind kind);
+    // A file that did not open, named by the kind its ending tells (a video
+    // file where it tells none), with why.
+    static QString notPlayedText(const QString &path, const QString &why);
 };

@@ -7,6 +7,7 @@
 #include "platform/x11capture.h"
 #include "studio/model/sourcekind.h"
 #include "studio/model/studiocontext.h"
+#include "studio/playout/mediafilecheck.h"
 #include "studio/sources/fileplayer.h"
 #include "studio/sources/frameconvert.h"
 #include "studio/sources/frametiming.h"
@@ -602,7 +603,7 @@ void CaptureHub::openFile(const InputPtr &in, const QString &path)
             s->drop(raw->id);
     };
     h.onError = [this, raw, path](const QString &why) {
-        failInput(raw, tr("The video file %1 cannot be played: %2").arg(path, why));
+        failInput(raw, MediaFiles::notPlayedText(path, why));
     };
     const bool loop = !m_playOnce.contains(in->id);
     in->player = std::make_unique<FilePlayer>(path, loop, std::move(h));

@@ -1,6 +1,7 @@
 #include "studio/sources/mediadecoder.h"
 
 #include "common/folddown.h"
+#include "common/openfailure.h"
 #include "studio/audio/surround.h"
 
 extern "C" {
@@ -191,7 +192,7 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
     av_dict_free(&dict);
     if (ret < 0) {
         if (error)
-            *error = av::errorText(ret);
+            *error = OpenFailure::reason(ret);
         return false; // avformat_open_input frees fmt on failure
     }
     m_format.reset(fmt);
@@ -199,7 +200,7 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
     ret = avformat_find_stream_info(fmt, nullptr);
     if (ret < 0) {
         if (error)
-            *error = av::errorText(ret);
+            *error = OpenFailure::reason(ret);
         close();
         return false;
     }

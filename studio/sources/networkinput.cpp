@@ -1,5 +1,7 @@
 #include "studio/sources/networkinput.h"
 
+#include "common/openfailure.h"
+
 #include "studio/sources/frameconvert.h"
 #include "studio/sources/mediadecoder.h"
 #include "studio/sources/rtmpgate.h"
@@ -403,7 +405,7 @@ void NetworkInput::run()
             break;
         const bool heldUnopened = peerSince >= 0 && !decoder.inputWasOpened();
         if (listener && !wasOpened
-            && (tooSlow || heldUnopened || publisherSilent || error == av::errorText(AVERROR(ETIMEDOUT)))) {
+            && (tooSlow || heldUnopened || publisherSilent || error == OpenFailure::reason(AVERROR(ETIMEDOUT)))) {
             // A peer took the listener and never got through its handshake, or
             // fell silent: it listens again at once. Failures after that (a
             // stream that cannot be decoded) wait as any other retry.

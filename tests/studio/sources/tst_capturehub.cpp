@@ -6,6 +6,8 @@
 #include "studio/sources/frameconvert.h"
 #include "studio/sources/frametiming.h"
 #include "studio/sources/sourcesound.h"
+#include "common/translator.h"
+#include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
@@ -512,6 +514,75 @@ private slots:
         QVERIFY(texts[0].startsWith(QStringLiteral("The video file ") + bad + QStringLiteral(" cannot be played: ")));
         QVERIFY(texts[1].contains(QStringLiteral("missing.mov")));
         QVERIFY(!hub.videoState(QStringLiteral("video:") + bad).playing);
+    }
+
+    // A file that does not open is named by its kind, with why in the user's
+    // language, as the status line shows it.
+    void unopenedFilesSayWhy_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");    // what the file holds; empty: it is not there
+        QTest::addColumn<bool>("readable");       // false: its reading is forbidden
+        QTest::addColumn<QString>("message");     // %1: the file's path
+        const QByteArray junk(4096, 'x');
+        const struct
+        {
+            const char *language, *name;
+            QByteArray bytes;
+            bool readable;
+            const char *message;
+        } rows[] = {
+            {"en", "opening.wav", {}, true, "The sound file %1 cannot be played: the file cannot be found"},
+            {"ru", "opening.wav", {}, true, "Звуковой файл %1 не удаётся воспроизвести: файл не найден"},
+            {"hy", "opening.wav", {}, true, "%1 ձայնային ֆայլը հնարավոր չէ նվագարկել. ֆայլը չի գտնվել"},
+            {"en", "report.mp4", {}, true, "The video file %1 cannot be played: the file cannot be found"},
+            {"ru", "report.mp4", {}, true, "Видеофайл %1 не удаётся воспроизвести: файл не найден"},
+            {"hy", "logo.png", {}, true, "%1 պատկերը հնարավոր չէ ցույց տալ. ֆայլը չի գտնվել"},
+            {"en", "broken.wav", junk, true,
+             "The sound file %1 cannot be played: it is not a sound, picture or video file that can be read"},
+            {"ru", "broken.wav", junk, true,
+             "Звуковой файл %1 не удаётся воспроизвести: это не звук, картинка или видео, которые можно прочитать"},
+            {"hy", "broken.mp4", junk, true,
+             "%1 տեսաֆայլը հնարավոր չէ նվագարկել. սա ընթեռնելի ձայն, պատկեր կամ տեսանյութ չէ"},
+            {"ru", "closed.wav", junk, false, "Звуковой файл %1 не удаётся воспроизвести: нет прав на его чтение"},
+            {"hy", "closed.mp4", junk, false,
+             "%1 տեսաֆայլը հնարավոր չէ նվագարկել. այն կարդալու թույլտվություն չկա"},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%s %s", r.language, r.name) << QString::fromLatin1(r.language) << QString::fromLatin1(r.name)
+                                                       << r.bytes << r.readable << QString::fromUtf8(r.message);
+    }
+    void unopenedFilesSayWhy()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        QFETCH(QString, message);
+        const QString path = m_dir.filePath(language + QLatin1Char('-') + name);
+        if (!bytes.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+            if (!readable) {
+                QVERIFY(f.setPermissions(QFileDevice::WriteOwner));
+                if (QFile(path).open(QIODevice::ReadOnly))
+                    QSKIP("this user reads files whatever their permissions");
+            }
+        }
+        Translator words;
+        if (language != QLatin1String("en")) {
+            QVERIFY(words.load(language, QStringLiteral("studio")));
+            QCoreApplication::installTranslator(&words);
+        }
+        CaptureHub hub(nullptr);
+        QSignalSpy errors(&hub, &CaptureHub::captureError);
+        hub.setWanted({QStringLiteral("video:") + path});
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, testsupport::boundUnderLoad(5000));
+        QCoreApplication::removeTranslator(&words);
+        QCOMPARE(errors.first().first().toString(), message.arg(path));
     }
 
     // A file with nothing in it to play comes to rest instead of looping
