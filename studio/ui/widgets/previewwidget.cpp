@@ -445,15 +445,20 @@ void PreviewWidget::paintEvent(QPaintEvent *)
         p.fillRect(strip, Qt::black);
         p.fillRect(QRect(strip.left(), strip.top(), 8, strip.height()), m_captionColor);
         p.fillRect(QRect(strip.right() - 7, strip.top(), 8, strip.height()), m_captionColor);
-        p.setFont(uiFont(14, 700, 2));
+        const QFont captionFont = uiFont(14, 700, 2);
+        p.setFont(captionFont);
         p.setPen(m_captionColor);
         p.drawText(strip.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_caption);
         if (!m_subCaption.isEmpty()) {
+            // The scene's line starts a gap after the caption, however long the caption reads in the language.
+            constexpr int kGap = 12;
+            const int captionEnd = 18 + QFontMetrics(captionFont).horizontalAdvance(m_caption);
+            const QRect room = strip.adjusted(std::max(130, captionEnd + kGap), 0, -18, 0);
             const QFont font = uiFont(13, 600, 0.8);
             p.setFont(font);
             p.setPen(kAmber);
-            const QString text = QFontMetrics(font).elidedText(m_subCaption, Qt::ElideMiddle, strip.width() - 148);
-            p.drawText(strip.adjusted(130, 0, -18, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+            const QString text = QFontMetrics(font).elidedText(m_subCaption, Qt::ElideMiddle, room.width());
+            p.drawText(room, Qt::AlignRight | Qt::AlignVCenter, text);
         }
     }
     releaseBusy();
