@@ -4,25 +4,37 @@
 
 #include <cerrno>
 
-QString OpenFailure::reason(int avError)
+QString OpenFailure::reason(int avError, Way way)
 {
     switch (avError) {
     case AVERROR(ENOENT):
     case AVERROR(ENOTDIR):
-        return tr("the file cannot be found");
+        return way == Way::Write ? tr("its folder cannot be found") : tr("the file cannot be found");
     case AVERROR(EACCES):
     case AVERROR(EPERM):
-        return tr("there is no permission to read it");
+    case AVERROR(EROFS):
+        return way == Way::Write ? tr("there is no permission to write there") : tr("there is no permission to read it");
+    case AVERROR(ENOSPC):
+        return tr("the disk is full");
     case AVERROR_INVALIDDATA:
     case AVERROR_DEMUXER_NOT_FOUND:
     case AVERROR_DECODER_NOT_FOUND:
     case AVERROR_STREAM_NOT_FOUND:
-        return tr("it is not a sound, picture or video file that can be read");
+        if (way == Way::Read)
+            return tr("it is not a sound, picture or video file that can be read");
+        break;
     case AVERROR(ETIMEDOUT):
         return tr("no answer came in time");
     case AVERROR(ECONNREFUSED):
         return tr("the connection was refused");
+    case AVERROR(ECONNRESET):
+    case AVERROR(EPIPE):
+        return tr("the connection was broken off");
     default:
-        return tr("it cannot be read (%1)").arg(av::errorText(avError));
+        break;
     }
+    const QString words = av::errorText(avError);
+    return way == Way::Write ? tr("it cannot be written (%1)").arg(words)
+        : way == Way::Connect ? tr("the connection failed (%1)").arg(words)
+                              : tr("it cannot be read (%1)").arg(words);
 }

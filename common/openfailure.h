@@ -1,8 +1,9 @@
 #pragma once
 
-// Why a file or stream did not open, in the user's language. The common
-// causes (not there, no permission, not a media file, no answer) have words
-// of their own; any other keeps the library's words after a translated lead.
+// Why a file or stream did not open, or took no more, in the user's
+// language. The common causes (not there, no permission, a full disk, not a
+// media file, no answer, refused, broken off) have words of their own; any
+// other keeps the library's words after a translated lead.
 #include <QCoreApplication>
 #include <QString>
 
@@ -10,6 +11,8 @@ class OpenFailure
 {
     Q_DECLARE_TR_FUNCTIONS(OpenFailure)
 public:
+    // What was asked of the file or address the error answers.
+    enum class Way { Read, Write, Connect };
     // An FFmpeg error code, or a system one as FFmpeg gives it (AVERROR(errno)).
-    static QString reason(int avError);
+    static QString reason(int avError, Way way = Way::Read);
 };

@@ -1,6 +1,7 @@
 #include "studio/engine/destinationsender.h"
 
 #include "common/logevent.h"
+#include "common/openfailure.h"
 #include "studio/sources/sourceids.h"
 
 #include <QDateTime>
@@ -296,8 +297,9 @@ bool DestinationSender::open(QString *why)
                          &ioOptions);
         av_dict_free(&ioOptions);
         if (err < 0) {
-            *why = m_isFile ? tr("Could not create the file: %1").arg(avErrorText(err))
-                            : tr("Could not connect to the server: %1").arg(avErrorText(err));
+            *why = m_isFile ? tr("Could not create the file: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Write))
+                            : tr("Could not connect to the server: %1")
+                                  .arg(OpenFailure::reason(err, OpenFailure::Way::Connect));
             return false;
         }
     }
@@ -360,8 +362,9 @@ bool DestinationSender::writeHeader(QString *why)
     const int err = avformat_write_header(muxer, &options);
     av_dict_free(&options);
     if (err < 0) {
-        *why = m_isFile ? tr("Could not start the file: %1").arg(avErrorText(err))
-                        : tr("The server rejected the stream: %1").arg(avErrorText(err));
+        *why = m_isFile ? tr("Could not start the file: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Write))
+                        : tr("The server rejected the stream: %1")
+                              .arg(OpenFailure::reason(err, OpenFailure::Way::Connect));
         return false;
     }
     m_headerWritten = true;
@@ -501,7 +504,7 @@ bool DestinationSender::enqueue(const AVPacket &packet, Stream stream, AVRationa
 QString DestinationSender::writeFailure(int error) const
 {
     if (m_isFile)
-        return tr("Could not write the file: %1").arg(avErrorText(error));
+        return tr("Could not write the file: %1").arg(OpenFailure::reason(error, OpenFailure::Way::Write));
     // A write that the deadline cut short means the server took nothing for
     // that long; the library's "Immediate exit requested" says nothing to the
     // operator and goes to the event log only.
@@ -511,7 +514,7 @@ QString DestinationSender::writeFailure(int error) const
                                               avErrorText(error)));
         return tr("The server stopped receiving the stream.");
     }
-    return tr("The connection was lost: %1").arg(avErrorText(error));
+    return tr("The connection was lost: %1").arg(OpenFailure::reason(error, OpenFailure::Way::Connect));
 }
 
 bool DestinationSender::write(av::Packet packet, QString *why)

@@ -1,0 +1,105 @@
+// Why a file or address did not open, or took no more, as the user reads it:
+// each common cause made for real through FFmpeg (a file that is not there,
+// a folder that is not there, a full disk, a port nobody answers on, bytes
+// that are no media) in each language.
+#include "common/openfailure.h"
+#include "common/translator.h"
+#include "tests/support/freeport.h"
+#include "tests/support/tempdatadir.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// The error FFmpeg gives for reading, writing or reaching `address`.
+int failureOf(OpenFailure::Way way, const QString &address)
+{
+    const QByteArray url = address.toUtf8();
+    if (way == OpenFailure::Way::Read) {
+        AVFormatContext *format = nullptr;
+        const int err = avformat_open_input(&format, url.constData(), nullptr, nullptr);
+        avformat_close_input(&format);
+        return err;
+    }
+    AVIOContext *io = nullptr;
+    int err = avio_open2(&io, url.constData(), way == OpenFailure::Way::Write ? AVIO_FLAG_WRITE : AVIO_FLAG_READ,
+                         nullptr, nullptr);
+    if (err < 0)
+        return err;
+    const QByteArray bytes(1 << 16, 'x');
+    if (way == OpenFailure::Way::Write) {
+        avio_write(io, reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+        avio_flush(io);
+    }
+    err = io->error;
+    avio_closep(&io);
+    return err;
+}
+
+} // namespace
+
+class TestOpenFailure : public QObject
+{
+    Q_OBJECT
+    testsupport::TempDataDir m_dir;
+
+private slots:
+    void causesInTheUsersWords_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("address"); // %1: the test's folder, %2: a port nobody listens on
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("words");
+        using W = OpenFailure::Way;
+        const struct
+        {
+            W way;
+            const char *address, *language, *words;
+        } rows[] = {
+            {W::Read, "%1/gone.wav", "en", "the file cannot be found"},
+            {W::Read, "%1/gone.wav", "ru", "файл не найден"},
+            {W::Read, "%1/junk.mp4", "hy", "սա ընթեռնելի ձայն, պատկեր կամ տեսանյութ չէ"},
+            {W::Write, "file:%1/no folder/take.mp4", "en", "its folder cannot be found"},
+            {W::Write, "file:%1/no folder/take.mp4", "hy", "դրա թղթապանակը չի գտնվել"},
+            {W::Write, "file:/dev/full", "ru", "диск заполнен"},
+            {W::Connect, "tcp://127.0.0.1:%2", "en", "the connection was refused"},
+            {W::Connect, "tcp://127.0.0.1:%2", "ru", "в соединении отказано"},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%s %s %d", r.language, r.address, int(r.way))
+                << int(r.way) << QString::fromUtf8(r.address) << QString::fromLatin1(r.language)
+                << QString::fromUtf8(r.words);
+    }
+    void causesInTheUsersWords()
+    {
+        QFETCH(int, way);
+        QFETCH(QString, address);
+        QFETCH(QString, language);
+        QFETCH(QString, words);
+        QFile junk(m_dir.filePath(QStringLiteral("junk.mp4")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        const QString target = QString(address)
+                                   .replace(QLatin1String("%1"), m_dir.path())
+                                   .replace(QLatin1String("%2"), QString::number(testsupport::freeTcpPort()));
+        Translator catalogue;
+        if (language != QLatin1String("en")) {
+            QVERIFY(catalogue.load(language, QStringLiteral("studio")));
+            QCoreApplication::installTranslator(&catalogue);
+        }
+        const int err = failureOf(OpenFailure::Way(way), target);
+        QVERIFY2(err < 0, qPrintable(target));
+        const QString said = OpenFailure::reason(err, OpenFailure::Way(way));
+        QCoreApplication::removeTranslator(&catalogue);
+        QCOMPARE(said, words);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpenFailure)
+#include "tst_openfailure.moc"
