@@ -2,7 +2,29 @@
 
 #include "common/avholders.h"
 
+#include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
+
 #include <cerrno>
+
+QString OpenFailure::reason(const QFileDevice &file, Way way)
+{
+    const QFileInfo place(file.fileName());
+    const bool opening = file.error() == QFileDevice::OpenError;
+    if (opening && way == Way::Write && !place.absoluteDir().exists())
+        return reason(AVERROR(ENOENT), way);
+    if (opening && way != Way::Write && !place.exists())
+        return reason(AVERROR(ENOENT), way);
+    if (opening && place.exists() && !(way == Way::Write ? place.isWritable() : place.isReadable()))
+        return reason(AVERROR(EACCES), way);
+    if (opening && way == Way::Write && !place.exists() && !QFileInfo(place.absolutePath()).isWritable())
+        return reason(AVERROR(EACCES), way);
+    if (file.error() == QFileDevice::ResourceError && way == Way::Write)
+        return reason(AVERROR(ENOSPC), way);
+    return way == Way::Write ? tr("it cannot be written (%1)").arg(file.errorString())
+                             : tr("it cannot be read (%1)").arg(file.errorString());
+}
 
 QString OpenFailure::reason(int avError, Way way)
 {

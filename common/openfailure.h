@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+class QFileDevice;
+
 class OpenFailure
 {
     Q_DECLARE_TR_FUNCTIONS(OpenFailure)
@@ -15,4 +17,6 @@ public:
     enum class Way { Read, Write, Connect };
     // An FFmpeg error code, or a system one as FFmpeg gives it (AVERROR(errno)).
     static QString reason(int avError, Way way = Way::Read);
+    // A file Qt did not open, read or write, told by what stands on the disk.
+    static QString reason(const QFileDevice &file, Way way);
 };

@@ -1,5 +1,7 @@
 #include "studio/app/studiofile.h"
 
+#include "common/openfailure.h"
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
@@ -93,7 +95,7 @@ bool StudioFile::write(const QString &path, const QList<QPair<QString, QString>>
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = out.errorString();
+            *error = OpenFailure::reason(out, OpenFailure::Way::Write);
         return false;
     }
     const QDateTime now = QDateTime::currentDateTime();
@@ -142,7 +144,7 @@ bool StudioFile::write(const QString &path, const QList<QPair<QString, QString>>
         w.size = quint32(size);
         const qint64 end = out.pos();
         if (!out.seek(headerAt) || out.write(header()) <= 0 || !out.seek(end))
-            return fail(out.errorString());
+            return fail(OpenFailure::reason(out, OpenFailure::Way::Write));
         written.append(w);
     }
     const qint64 centralStart = out.pos();
@@ -174,7 +176,7 @@ bool StudioFile::write(const QString &path, const QList<QPair<QString, QString>>
     const qint64 total = out.pos();
     if (centralStart > kMaxEntrySize || written.size() > 0xFFFF || !out.commit()) {
         if (error)
-            *error = out.errorString();
+            *error = OpenFailure::reason(out, OpenFailure::Way::Write);
         return false;
     }
     // A full disk can leave a committed file short: only a whole file is kept.

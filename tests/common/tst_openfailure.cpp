@@ -1,5 +1,5 @@
 // Why a file or address did not open, or took no more, as the user reads it:
-// each common cause made for real through FFmpeg (a file that is not there,
+// each common cause made for real through FFmpeg or Qt's files (a file that is not there,
 // a folder that is not there, a full disk, a port nobody answers on, bytes
 // that are no media) in each language.
 #include "common/openfailure.h"
@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QSaveFile>
 #include <QTest>
 
 namespace {
@@ -41,6 +42,17 @@ int failureOf(OpenFailure::Way way, const QString &address)
     return err;
 }
 
+// Why Qt did not open `path` for reading or writing, in the user's words.
+QString qtFailureOf(OpenFailure::Way way, const QString &path)
+{
+    if (way == OpenFailure::Way::Write) {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) ? QString() : OpenFailure::reason(file, way);
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString() : OpenFailure::reason(file, way);
+}
+
 } // namespace
 
 class TestOpenFailure : public QObject
@@ -55,11 +67,13 @@ private slots:
         QTest::addColumn<QString>("address"); // %1: the test's folder, %2: a port nobody listens on
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("throughQt"); // Qt's files rather than FFmpeg
         using W = OpenFailure::Way;
         const struct
         {
             W way;
             const char *address, *language, *words;
+            bool throughQt = false;
         } rows[] = {
             {W::Read, "%1/gone.wav", "en", "the file cannot be found"},
             {W::Read, "%1/gone.wav", "ru", "файл не найден"},
@@ -69,11 +83,13 @@ private slots:
             {W::Write, "file:/dev/full", "ru", "диск заполнен"},
             {W::Connect, "tcp://127.0.0.1:%2", "en", "the connection was refused"},
             {W::Connect, "tcp://127.0.0.1:%2", "ru", "в соединении отказано"},
+            {W::Read, "%1/gone.json", "hy", "ֆայլը չի գտնվել", true},
+            {W::Write, "%1/no folder/studio.zip", "ru", "его папка не найдена", true},
         };
         for (const auto &r : rows)
-            QTest::addRow("%s %s %d", r.language, r.address, int(r.way))
+            QTest::addRow("%s %s %d%s", r.language, r.address, int(r.way), r.throughQt ? " qt" : "")
                 << int(r.way) << QString::fromUtf8(r.address) << QString::fromLatin1(r.language)
-                << QString::fromUtf8(r.words);
+                << QString::fromUtf8(r.words) << r.throughQt;
     }
     void causesInTheUsersWords()
     {
@@ -81,6 +97,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, language);
         QFETCH(QString, words);
+        QFETCH(bool, throughQt);
         QFile junk(m_dir.filePath(QStringLiteral("junk.mp4")));
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
@@ -93,9 +110,10 @@ private slots:
             QVERIFY(catalogue.load(language, QStringLiteral("studio")));
             QCoreApplication::installTranslator(&catalogue);
         }
-        const int err = failureOf(OpenFailure::Way(way), target);
-        QVERIFY2(err < 0, qPrintable(target));
-        const QString said = OpenFailure::reason(err, OpenFailure::Way(way));
+        const int err = throughQt ? 0 : failureOf(OpenFailure::Way(way), target);
+        QVERIFY2(throughQt || err < 0, qPrintable(target));
+        const QString said =
+            throughQt ? qtFailureOf(OpenFailure::Way(way), target) : OpenFailure::reason(err, OpenFailure::Way(way));
         QCoreApplication::removeTranslator(&catalogue);
         QCOMPARE(said, words);
     }

@@ -344,9 +344,9 @@ void TestStudioCopies::exportImportEndToEnd()
         QVERIFY2(db.exportStudio(fileName, &error), qPrintable(error));
         QString bad;
         QVERIFY(!db.exportStudio(dir.filePath("no/such/folder/x.jorvstudio"), &bad));
-        // Named with the system's reason.
+        // Named with the reason in the user's words.
         QCOMPARE(bad,
-                 QString("The file %1 could not be written: No such file or directory")
+                 QString("The file %1 could not be written: its folder cannot be found")
                      .arg(QDir::toNativeSeparators(dir.filePath("no/such/folder/x.jorvstudio"))));
     }
     QFile file(fileName);
