@@ -1,5 +1,11 @@
 #include "studio/audio/wavwriter.h"
 
+#include "common/openfailure.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -147,7 +153,8 @@ bool WavWriter::close()
     // A buffered write that failed earlier leaves its error behind.
     ok = ok && m_file.error() == QFileDevice::NoError;
     if (!ok && m_error.isEmpty())
-        m_error = failure != 0 ? qt_error_string(failure) : m_file.errorString();
+        m_error = failure != 0 ? OpenFailure::reason(AVERROR(failure), OpenFailure::Way::Write)
+                                : OpenFailure::reason(m_file, OpenFailure::Way::Write);
     m_file.close();
     return ok && m_error.isEmpty();
 }

@@ -1,6 +1,8 @@
 // Transcripts, imported subtitle files and the language buses' sound beside recordings.
 #include "studio/captions/captionhub.h"
 
+#include "common/openfailure.h"
+
 #include "common/logevent.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/captions/captionwav.h"
@@ -115,7 +117,7 @@ bool CaptionHub::saveTranscript(int track, const QString &path, QString *error) 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         if (error)
-            *error = file.errorString();
+            *error = OpenFailure::reason(file, OpenFailure::Way::Write);
         return false;
     }
     file.write(transcript(track, QFileInfo(path).suffix().toLower()).toUtf8());
@@ -154,7 +156,7 @@ bool CaptionHub::importSubtitles(int track, const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = OpenFailure::reason(file, OpenFailure::Way::Read);
         return false;
     }
     const QList<SubtitleCue> cues = parseSubtitleText(QString::fromUtf8(file.readAll()));
@@ -242,7 +244,7 @@ void CaptionHub::recordLanguageAudio(const QString &recordingPath)
             continue;
         auto *file = new QFile(base + QStringLiteral(".audio-") + code + QStringLiteral(".wav"));
         if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            logEvent(LogLevel::Error, kArea, tr("Language audio: ") + file->errorString());
+            logEvent(LogLevel::Error, kArea, tr("Language audio: ") + OpenFailure::reason(*file, OpenFailure::Way::Write));
             delete file;
             continue;
         }

@@ -1,4 +1,5 @@
 // Ready-made sources by preset word: local and graphic sources, and the
+#include "common/openfailure.h"
 // receivers of pictures from the network and from other programs.
 #include "studio/ui/content/contentarea.h"
 
@@ -611,7 +612,7 @@ bool ContentArea::presetWebRtc(qint64 sceneId)
         QDir().mkpath(QFileInfo(page).absolutePath());
         QFile file(page);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            tellContent(true, title, file.errorString());
+            tellContent(true, title, OpenFailure::reason(file, OpenFailure::Way::Write));
             return false;
         }
         file.write(whepPlayerPage());

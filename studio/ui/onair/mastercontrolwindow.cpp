@@ -1,4 +1,5 @@
 #include "studio/ui/onair/mastercontrolwindow.h"
+#include "common/openfailure.h"
 #include "studio/ui/widgets/clocktext.h"
 
 #include "common/look.h"
@@ -336,13 +337,13 @@ bool MasterControlWindow::writeLog(const QString &path, QString *why) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (why)
-            *why = file.errorString();
+            *why = OpenFailure::reason(file, OpenFailure::Way::Write);
         return false;
     }
     const QByteArray bytes = logCsv();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         if (why)
-            *why = file.errorString();
+            *why = OpenFailure::reason(file, OpenFailure::Way::Write);
         return false;
     }
     return true;
