@@ -1,5 +1,7 @@
 #include "editor/effects/mytransitions.h"
 
+#include "common/openfailure.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -90,7 +92,8 @@ QList<TransitionEntry> MyTransitionsStore::entriesLocked()
     } else if (info.size() > kMaxFileBytes) {
         problem = QCoreApplication::translate("editor::Transitions", "%1 is larger than 4 MiB.").arg(m_path);
     } else if (!f.open(QIODevice::ReadOnly)) {
-        problem = QCoreApplication::translate("editor::Transitions", "%1 cannot be read: %2").arg(m_path, f.errorString());
+        problem = QCoreApplication::translate("editor::Transitions", "%1 cannot be read: %2")
+                      .arg(m_path, OpenFailure::reason(f, OpenFailure::Way::Read));
     } else {
         QJsonParseError parse;
         doc = QJsonDocument::fromJson(f.read(kMaxFileBytes + 1), &parse);
@@ -170,7 +173,7 @@ bool MyTransitionsStore::saveLocked(QList<TransitionEntry> list, QString *why)
             QSaveFile f(m_path);
             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
                 problem = QCoreApplication::translate("editor::Transitions", "%1 cannot be written: %2")
-                              .arg(m_path, f.errorString());
+                              .arg(m_path, OpenFailure::reason(f, OpenFailure::Way::Write));
         }
     }
     if (list.size() <= kMaxEntries)

@@ -1,5 +1,7 @@
 #include "editor/export/renderdialog.h"
 
+#include "common/openfailure.h"
+
 #include "common/look.h"
 #include "common/openaddress.h"
 #include "common/outsidetext.h"
@@ -1232,7 +1234,7 @@ void RenderDialog::importProfiles()
     if (file.open(QIODevice::ReadOnly))
         list = parseExportProfiles(file.readAll(), &why);
     else
-        why = file.errorString();
+        why = OpenFailure::reason(file, OpenFailure::Way::Read);
     if (list.isEmpty()) {
         tell(tr("Import profiles..."), why.isEmpty() ? tr("The file has no profiles.") : why);
         return;
@@ -1261,7 +1263,7 @@ void RenderDialog::exportProfiles()
     QFile file(path);
     const QByteArray bytes = exportProfilesDocument(m_profiles);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        tell(tr("Export profiles..."), file.errorString());
+        tell(tr("Export profiles..."), OpenFailure::reason(file, OpenFailure::Way::Write));
 }
 
 void RenderDialog::exportNow()

@@ -1,4 +1,6 @@
 #include "editor/library/catalogueinstaller.h"
+
+#include "common/openfailure.h"
 #include "editor/library/myeffects.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/libraryfiles.h"
@@ -155,7 +157,7 @@ bool CatalogueSource::load(QList<CatalogueEntry> *entries, bool *builtIn, QStrin
     if (f.size() > kMaxCatalogueBytes)
         return failWith(why, tr("The catalogue is larger than 4 MiB."));
     if (!f.open(QIODevice::ReadOnly))
-        return failWith(why, tr("The catalogue cannot be read: %1").arg(f.errorString()));
+        return failWith(why, tr("The catalogue cannot be read: %1").arg(OpenFailure::reason(f, OpenFailure::Way::Read)));
     return readCatalogue(f.read(kMaxCatalogueBytes + 1), entries, why);
 }
 

@@ -1,5 +1,7 @@
 #include "editor/library/libraryfiles.h"
 
+#include "common/openfailure.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -61,7 +63,7 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *w
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         if (why)
             *why = QCoreApplication::translate("editor::EffectPack", "The file could not be written: %1")
-                       .arg(out.errorString());
+                       .arg(OpenFailure::reason(out, OpenFailure::Way::Write));
         return false;
     }
     // A full disk can leave a committed file short: only what is there counts.

@@ -1,5 +1,7 @@
 #include "editor/model/document.h"
 
+#include "common/openfailure.h"
+
 #include "editor/model/documentjson.h"
 #include "editor/model/documentjsontext.h"
 #include "editor/model/documentjsonwriter.h"
@@ -241,7 +243,7 @@ bool readProjectFile(const QString& path, Project& project, QString& error, Docu
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QCoreApplication::translate("ProjectDocument", "The project file could not be opened: %1")
-                    .arg(file.errorString());
+                    .arg(OpenFailure::reason(file, OpenFailure::Way::Read));
         return false;
     }
     if (file.size() > MaxProjectDocumentBytes) {
@@ -256,7 +258,8 @@ bool writeProjectFile(const QString& path, const Project& project, QString& erro
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(project.writeDocument()) < 0 || !file.commit()) {
-        error = QCoreApplication::translate("ProjectDocument", "The project could not be saved: %1").arg(file.errorString());
+        error = QCoreApplication::translate("ProjectDocument", "The project could not be saved: %1")
+                    .arg(OpenFailure::reason(file, OpenFailure::Way::Write));
         return false;
     }
     return true;

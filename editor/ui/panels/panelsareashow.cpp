@@ -4,6 +4,8 @@
 // the monitors' tools, the held reference and a pack kept in My effects.
 #include "editor/ui/panels/panelsarea.h"
 
+#include "common/openfailure.h"
+
 #include "common/effectpackcontainer.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
@@ -194,7 +196,7 @@ bool PanelsArea::addToMyEffects(const QString &path)
     if (file.size() > PackContainer::kMaxPackBytes)
         why = tr("The file is too large for an effect pack.");
     else if (!file.open(QIODevice::ReadOnly))
-        why = file.errorString();
+        why = OpenFailure::reason(file, OpenFailure::Way::Read);
     else
         bytes = file.readAll();
     EffectPack pack;
