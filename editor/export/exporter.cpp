@@ -3,6 +3,7 @@
 #include "common/avholders.h"
 #include "common/bands.h"
 #include "common/encodertable.h"
+#include "common/openfailure.h"
 #include "common/truepeakmeter.h"
 #include "editor/audio/loudnessmeter.h"
 #include "editor/audio/upmix.h"
@@ -413,7 +414,7 @@ bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext
     const QString key = s.videoCodec();
     const VideoCodecInfo *info = findKey(kVideoCodecs, key);
     if (!info) {
-        *why = QStringLiteral("The video codec \"%1\" is not known.").arg(key);
+        *why = QCoreApplication::translate("Exporter", "The video codec \"%1\" is not known.").arg(key);
         return false;
     }
     const bool alpha = s.alpha && info->alphaFormat != AV_PIX_FMT_NONE;
@@ -430,7 +431,7 @@ bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext
         }
         av::Codec c(avcodec_alloc_context3(encoder));
         if (!c) {
-            *why = QStringLiteral("Out of memory.");
+            *why = QCoreApplication::translate("Exporter", "Out of memory.");
             return false;
         }
         AVPixelFormat format = alpha ? info->alphaFormat : info->format;
@@ -560,7 +561,7 @@ bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext
         }
         AVStream *st = avformat_new_stream(muxer, nullptr);
         if (!st || avcodec_parameters_from_context(st->codecpar, c.get()) < 0) {
-            *why = QStringLiteral("The video stream could not be made.");
+            *why = QCoreApplication::translate("Exporter", "The video stream could not be made.");
             return false;
         }
         st->time_base = c->time_base;
@@ -597,7 +598,7 @@ bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext
         out->encoderName = name;
         return true;
     }
-    *why = QStringLiteral("No encoder for %1 could be opened (tried %2)%3.")
+    *why = QCoreApplication::translate("Exporter", "No encoder for %1 could be opened (tried %2)%3.")
                .arg(videoCodecName(key), tried.join(QStringLiteral(", ")),
                     lastError.isEmpty() ? QString() : QStringLiteral(": ") + lastError);
     return false;
@@ -636,14 +637,14 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
 {
     const AudioCodecInfo *info = findKey(kAudioCodecs, s.audioCodec);
     if (!info) {
-        *why = QStringLiteral("The sound codec \"%1\" is not known.").arg(s.audioCodec);
+        *why = QCoreApplication::translate("Exporter", "The sound codec \"%1\" is not known.").arg(s.audioCodec);
         return false;
     }
     const char *name =
         container == QLatin1String("aiff") && info->bigEndianEncoder ? info->bigEndianEncoder : info->encoder;
     const AVCodec *encoder = avcodec_find_encoder_by_name(name);
     if (!encoder) {
-        *why = QStringLiteral("This system has no %1 encoder (%2).")
+        *why = QCoreApplication::translate("Exporter", "This system has no %1 encoder (%2).")
                    .arg(audioCodecName(s.audioCodec), QLatin1String(name));
         return false;
     }
@@ -674,7 +675,7 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
     }
     AVStream *st = avformat_new_stream(muxer, nullptr);
     if (!st || avcodec_parameters_from_context(st->codecpar, c.get()) < 0) {
-        *why = QStringLiteral("The sound stream could not be made.");
+        *why = QCoreApplication::translate("Exporter", "The sound stream could not be made.");
         return false;
     }
     st->time_base = c->time_base;
@@ -691,7 +692,7 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
             < 0
         || swr_init(swr) < 0) {
         swr_free(&swr);
-        *why = QStringLiteral("The sound converter could not be made.");
+        *why = QCoreApplication::translate("Exporter", "The sound converter could not be made.");
         return false;
     }
     out->resampler.reset(swr);
@@ -707,7 +708,7 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
     out->fifo.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, out->frame->nb_samples * 4));
     if (av_frame_get_buffer(out->frame.get(), 0) < 0 || av_frame_get_buffer(out->converted.get(), 0) < 0
         || !out->fifo) {
-        *why = QStringLiteral("Out of memory.");
+        *why = QCoreApplication::translate("Exporter", "Out of memory.");
         return false;
     }
     out->codec = std::move(c);
@@ -728,7 +729,7 @@ bool writePacket(AVRational base, AVStream *stream, AVFormatContext *muxer, AVPa
     packet->stream_index = stream->index;
     const int err = av_interleaved_write_frame(muxer, packet);
     if (err < 0) {
-        *why = QStringLiteral("Writing the file failed: ") + av::errorText(err);
+        *why = QCoreApplication::translate("Exporter", "Writing the file failed: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Write));
         return false;
     }
     return true;
@@ -1312,7 +1313,7 @@ private:
         slot.usesPassed = false;
         av_frame_unref(slot.passed.get());
         if (!writableSlotPicture(slot)) {
-            fail(QStringLiteral("The picture could not be converted."));
+            fail(QCoreApplication::translate("Exporter", "The picture could not be converted."));
             return false;
         }
         ++m_renderedCount;
@@ -1338,7 +1339,7 @@ private:
                                        m_settings.size.width(), m_settings.size.height(), m_format, SWS_BICUBIC,
                                        nullptr, nullptr, nullptr));
         if (!sws) {
-            fail(QStringLiteral("The picture could not be converted."));
+            fail(QCoreApplication::translate("Exporter", "The picture could not be converted."));
             return false;
         }
         if (!alpha) {
@@ -1545,7 +1546,7 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
         const int full = f->nb_samples;
         while (av_audio_fifo_size(a.fifo.get()) >= full || (last && av_audio_fifo_size(a.fifo.get()) > 0)) {
             if (av_frame_make_writable(f) < 0) {
-                *why = QStringLiteral("Out of memory.");
+                *why = QCoreApplication::translate("Exporter", "Out of memory.");
                 return false;
             }
             const int got = av_audio_fifo_read(a.fifo.get(), reinterpret_cast<void **>(f->data), full);
@@ -1596,14 +1597,14 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
             a.progress->store(a.mixed, std::memory_order_relaxed);
         const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(mixed)};
         if (av_frame_make_writable(a.converted.get()) < 0) {
-            *why = QStringLiteral("Out of memory.");
+            *why = QCoreApplication::translate("Exporter", "Out of memory.");
             return false;
         }
         const int got = swr_convert(a.resampler.get(), a.converted->data, a.converted->nb_samples, in, count);
         if (got < 0
             || (got > 0
                 && av_audio_fifo_write(a.fifo.get(), reinterpret_cast<void **>(a.converted->data), got) < got)) {
-            *why = QStringLiteral("The sound could not be converted.");
+            *why = QCoreApplication::translate("Exporter", "The sound could not be converted.");
             return false;
         }
         if (!drain(false))
@@ -1637,7 +1638,8 @@ bool makeExclusive(const QString &path, QString *why)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *why = QStringLiteral("The file %1 could not be made: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        *why = QCoreApplication::translate("Exporter", "The file %1 could not be made: %2")
+                   .arg(QDir::toNativeSeparators(path), OpenFailure::reason(f, OpenFailure::Way::Write));
         return false;
     }
     return true;
@@ -1649,7 +1651,7 @@ bool openMuxer(const QString &container, const QString &path, av::Output *out, Q
     AVFormatContext *ctx = nullptr;
     const int err = avformat_alloc_output_context2(&ctx, nullptr, muxer, path.toUtf8().constData());
     if (err < 0 || !ctx) {
-        *why = QStringLiteral("The container \"%1\" cannot be written: %2").arg(container, av::errorText(err));
+        *why = QCoreApplication::translate("Exporter", "The container \"%1\" cannot be written: %2").arg(container, av::errorText(err));
         return false;
     }
     out->reset(ctx);
@@ -1661,8 +1663,8 @@ bool startWriting(AVFormatContext *muxer, const QString &path, const QString &co
     if (!(muxer->oformat->flags & AVFMT_NOFILE)) {
         const int err = avio_open(&muxer->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE);
         if (err < 0) {
-            *why = QStringLiteral("The file %1 could not be written: %2")
-                       .arg(QDir::toNativeSeparators(path), av::errorText(err));
+            *why = QCoreApplication::translate("Exporter", "The file %1 could not be written: %2")
+                       .arg(QDir::toNativeSeparators(path), OpenFailure::reason(err, OpenFailure::Way::Write));
             return false;
         }
     }
@@ -1674,7 +1676,7 @@ bool startWriting(AVFormatContext *muxer, const QString &path, const QString &co
     const int err = avformat_write_header(muxer, &options);
     av_dict_free(&options);
     if (err < 0) {
-        *why = QStringLiteral("The file could not be started: ") + av::errorText(err);
+        *why = QCoreApplication::translate("Exporter", "The file could not be started: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Write));
         return false;
     }
     return true;
@@ -1740,7 +1742,7 @@ bool writeSoundAlone(const Project &project, const EncodeSettings &s, const QStr
     }
     const int err = av_write_trailer(muxer.get());
     if (err < 0) {
-        *why = QStringLiteral("The file could not be finished: ") + av::errorText(err);
+        *why = QCoreApplication::translate("Exporter", "The file could not be finished: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Write));
         return false;
     }
     return true;
@@ -1941,12 +1943,12 @@ QString missingVideoEncoder(const EncodeSettings &s)
         return {};
     const VideoCodecInfo *info = findKey(kVideoCodecs, codecKey);
     if (!info)
-        return QStringLiteral("The video codec \"%1\" is not known.").arg(codecKey);
+        return QCoreApplication::translate("Exporter", "The video codec \"%1\" is not known.").arg(codecKey);
     for (const QString &n : videoEncoderNames(s, *info))
         if (avcodec_find_encoder_by_name(n.toLatin1().constData()))
             return {};
     const QString encoders = QString::fromLatin1(info->encoders).replace(QLatin1Char(','), QStringLiteral(", "));
-    return QStringLiteral("This system has no %1 encoder (%2).").arg(videoCodecName(codecKey), encoders);
+    return QCoreApplication::translate("Exporter", "This system has no %1 encoder (%2).").arg(videoCodecName(codecKey), encoders);
 }
 
 bool exportRun(const Project &project, const EncodeSettings &requested, const std::atomic<bool> *cancel,
@@ -1959,22 +1961,28 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     const EncodeSettings s = normalise(requested, &changes);
     const int64_t total = project.endFrame();
     if (total <= 0) {
-        *why = QStringLiteral("The timeline is empty.");
+        *why = QCoreApplication::translate("Exporter", "The timeline is empty.");
         return false;
     }
     if (s.path.isEmpty()) {
-        *why = QStringLiteral("No output file was given.");
+        *why = QCoreApplication::translate("Exporter", "No output file was given.");
         return false;
     }
     const QString container = containerOf(s);
     if (!muxerFor(container)) {
-        *why = QStringLiteral("The container \"%1\" is not known.").arg(container);
+        *why = QCoreApplication::translate("Exporter", "The container \"%1\" is not known.").arg(container);
         return false;
     }
     const bool picture = s.hasPicture();
     const bool sound = s.audioCodec != QLatin1String("none");
     if (!picture && !sound) {
-        *why = QStringLiteral("The settings ask for neither picture nor sound.");
+        *why = QCoreApplication::translate("Exporter", "The settings ask for neither picture nor sound.");
+        return false;
+    }
+    // A folder or a device standing in the film's place is never replaced by it.
+    if (const QFileInfo target(s.path); target.exists() && !target.isFile()) {
+        *why = QCoreApplication::translate("Exporter", "%1 is a folder or a device, not a file: it is left as it is.")
+                   .arg(QDir::toNativeSeparators(s.path));
         return false;
     }
     if (picture) {
@@ -2090,7 +2098,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         const int64_t end = flush ? std::numeric_limits<int64_t>::max() : av_rescale(upTo, base.den, 48000LL * base.num);
         for (; replayed < r.packets.size() && r.packets[replayed]->pts < end; ++replayed) {
             if (av_packet_ref(packet.get(), r.packets[replayed].get()) < 0) {
-                *why = QStringLiteral("Out of memory.");
+                *why = QCoreApplication::translate("Exporter", "Out of memory.");
                 return false;
             }
             const bool ok = writePacket(base, audio.stream, audio.muxer, packet.get(), why, audio.declaredDelay);
@@ -2148,7 +2156,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                 f->color_range = video.codec->color_range;
                 if (!pictureLabel.prepare(f)) {
                     pipeline.reset();
-                    return fail(QStringLiteral("Out of memory."));
+                    return fail(QCoreApplication::translate("Exporter", "Out of memory."));
                 }
                 const bool ok = encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), f, packet.get(), why,
                                                0, nullptr, &pictureLabel);
@@ -2190,9 +2198,9 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         changes.append(soundTrial.result().note);
     int err = av_write_trailer(videoMuxer.get());
     if (err < 0)
-        return fail(QStringLiteral("The file could not be finished: ") + av::errorText(err));
+        return fail(QCoreApplication::translate("Exporter", "The file could not be finished: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Write)));
     if (soundMuxer && (err = av_write_trailer(soundMuxer.get())) < 0)
-        return fail(QStringLiteral("The sound file could not be finished: ") + av::errorText(err));
+        return fail(QCoreApplication::translate("Exporter", "The sound file could not be finished: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Write)));
     videoMuxer.reset();
     soundMuxer.reset();
     auto place = [&services](const QString &part, const QString &final) {
@@ -2201,9 +2209,9 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(final).constData()) == 0;
     };
     if (!sequence && !place(partPath, s.path))
-        return fail(QStringLiteral("The finished film could not be named %1.").arg(QDir::toNativeSeparators(s.path)));
+        return fail(QCoreApplication::translate("Exporter", "The finished film could not be named %1.").arg(QDir::toNativeSeparators(s.path)));
     if (sequence && sound && !place(soundPart, soundPath))
-        return fail(QStringLiteral("The sound file could not be named %1.").arg(QDir::toNativeSeparators(soundPath)));
+        return fail(QCoreApplication::translate("Exporter", "The sound file could not be named %1.").arg(QDir::toNativeSeparators(soundPath)));
     if (!sequence && subtitleCodec.isEmpty() && !writeSubtitleFiles(s.path, project, why))
         return false;
     if (!s.webPage.isEmpty() && picture) {
@@ -2218,8 +2226,8 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         if (!writeWebFiles(s.path, project, s, poster, why))
             return false;
     }
-    *why = picture ? QStringLiteral("Exported with %1.").arg(video.encoderName)
-                   : QStringLiteral("Exported with %1.").arg(QLatin1String(audio.codec->codec->name));
+    *why = picture ? QCoreApplication::translate("Exporter", "Exported with %1.").arg(video.encoderName)
+                   : QCoreApplication::translate("Exporter", "Exported with %1.").arg(QLatin1String(audio.codec->codec->name));
     for (const QString &change : std::as_const(changes))
         *why += QLatin1Char(' ') + change;
     // Drawn without what it could not use: the result names each part.

@@ -3,6 +3,7 @@
 #include "editor/export/containerformat.h"
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
+#include "common/translator.h"
 #include "editor/model/picturestages.h"
 #include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
@@ -11,12 +12,14 @@
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace editor;
@@ -729,6 +732,65 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 30000);
         QVERIFY2(finished.at(1).at(0).toBool(), qPrintable(finished.at(1).at(1).toString()));
         QCOMPARE(progress.last().at(0).toLongLong(), qint64(kFrames));
+    }
+
+    // What a user meets when the export cannot go on reads whole in their
+    // language: the lead and the reason, with no English left in ru or hy.
+    void failuresInUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<QString>("why");
+        // A plain file where the film's folder should be; a special file (as
+        // a device is) in the film's place.
+        const QString throughFile = QStringLiteral("plain/film.mp4");
+        const QString special = QStringLiteral("fifo");
+        QTest::newRow("en no folder") << "en" << throughFile << "could not be made" << "its folder cannot be found";
+        QTest::newRow("ru no folder") << "ru" << throughFile << "Не удалось создать файл" << "его папка не найдена";
+        QTest::newRow("hy no folder") << "hy" << throughFile << "հնարավոր չեղավ ստեղծել" << "դրա թղթապանակը չի գտնվել";
+        QTest::newRow("en special") << "en" << special << "is a folder or a device, not a file" << "left as it is";
+        QTest::newRow("ru special") << "ru" << special << "это папка или устройство" << "остаётся как есть";
+        QTest::newRow("hy special") << "hy" << special << "թղթապանակ կամ սարք է" << "մնում է անփոփոխ";
+    }
+
+    void failuresInUsersLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, target);
+        QFETCH(QString, lead);
+        QFETCH(QString, why);
+        const QString place = m_dir.filePath(lang + "-" + target.section('/', 0, 0));
+        if (target.contains('/')) {
+            QFile plain(place);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        } else if (target == QLatin1String("fifo")) {
+            QCOMPARE(mkfifo(QFile::encodeName(place).constData(), 0600), 0);
+        }
+        Translator words;
+        const bool translated = lang != QLatin1String("en");
+        if (translated) {
+            QVERIFY(words.load(lang));
+            QCoreApplication::installTranslator(&words);
+        }
+        Exporter exporter;
+        QSignalSpy finished(&exporter, &Exporter::finished);
+        EncodeSettings s;
+        s.path = m_dir.filePath(lang + "-" + target);
+        s.size = QSize(160, 90);
+        exporter.start(m_project, s);
+        QVERIFY(QTest::qWaitFor([&] { return finished.size() == 1; }, testsupport::boundUnderLoad(30000)));
+        if (translated)
+            QCoreApplication::removeTranslator(&words);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        const QString line = finished.at(0).at(1).toString();
+        QVERIFY2(line.contains(lead) && line.contains(why), qPrintable(line));
+        if (!translated)
+            return;
+        // Past the file's name, no English word is left.
+        QString rest = line;
+        rest.remove(QDir::toNativeSeparators(s.path + ".part")).remove(QDir::toNativeSeparators(s.path));
+        QVERIFY2(!rest.contains(QRegularExpression("[A-Za-z]{2,}")), qPrintable(line));
     }
 
 private:
