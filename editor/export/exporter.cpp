@@ -64,7 +64,10 @@ namespace editor {
 
 namespace {
 
-const QString kStopped = QStringLiteral("Export was stopped.");
+QString stoppedWords()
+{
+    return QCoreApplication::translate("Exporter", "Export was stopped.");
+}
 
 // Frames the render workers draw at once at most, from the first of theirs
 // not yet drawn: the decoded pictures they share are kept for that many.
@@ -743,7 +746,7 @@ bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *mu
 {
     int err = avcodec_send_frame(codec, frame);
     if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) {
-        *why = QStringLiteral("Encoding failed: ") + av::errorText(err);
+        *why = QCoreApplication::translate("Exporter", "Encoding failed: %1").arg(av::errorText(err));
         return false;
     }
     for (;;) {
@@ -751,13 +754,13 @@ bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *mu
         if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
             return true;
         if (err < 0) {
-            *why = QStringLiteral("Encoding failed: ") + av::errorText(err);
+            *why = QCoreApplication::translate("Exporter", "Encoding failed: %1").arg(av::errorText(err));
             return false;
         }
         if (kept)
             kept->emplace_back(av_packet_clone(packet));
         if (label && !label->label(packet)) {
-            *why = QStringLiteral("Encoding failed: the picture's header could not be labelled.");
+            *why = QCoreApplication::translate("Exporter", "Encoding failed: the picture's header could not be labelled.");
             return false;
         }
         if (!writePacket(codec->time_base, stream, muxer, packet, why, later))
@@ -1733,7 +1736,7 @@ bool writeSoundAlone(const Project &project, const EncodeSettings &s, const QStr
     constexpr int64_t kStep = 480000; // ten seconds between looks at cancel
     for (int64_t upTo = 0; upTo < totalSamples;) {
         if (cancel && cancel->load()) {
-            *why = kStopped;
+            *why = stoppedWords();
             return false;
         }
         upTo = std::min(totalSamples, upTo + kStep);
@@ -2138,14 +2141,14 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         for (int64_t i = 0; i < frames; ++i) {
             if (cancel && cancel->load()) {
                 pipeline.reset();
-                return fail(kStopped);
+                return fail(stoppedWords());
             }
             if (pipeline) {
                 AVFrame *f = pipeline->frame(i);
                 if (!f) {
                     const QString error = pipeline->error();
                     pipeline.reset();
-                    return fail(error.isEmpty() ? kStopped : error);
+                    return fail(error.isEmpty() ? stoppedWords() : error);
                 }
                 f->pts = i;
                 // ProRes writes the frame's own colour tags, not the encoder's,
@@ -2174,7 +2177,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                 // Without pictures there is nothing to do beside the trial.
                 if (!writeFilmSound(upTo, false, !pipeline || i >= leadFrames)) {
                     pipeline.reset();
-                    return fail(cancel && cancel->load() ? kStopped : *why);
+                    return fail(cancel && cancel->load() ? stoppedWords() : *why);
                 }
             }
             if (progress)
@@ -2193,7 +2196,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                            &pictureLabel))
         return fail(*why);
     if (sound && !writeFilmSound(totalSamples, true, true))
-        return fail(cancel && cancel->load() ? kStopped : *why);
+        return fail(cancel && cancel->load() ? stoppedWords() : *why);
     if (!soundTrial.result().note.isEmpty())
         changes.append(soundTrial.result().note);
     int err = av_write_trailer(videoMuxer.get());

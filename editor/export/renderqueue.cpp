@@ -1,5 +1,6 @@
 #include "editor/export/renderqueue.h"
 
+#include "common/openfailure.h"
 #include "editor/export/containerformat.h"
 #include "editor/model/document.h"
 #include "editor/model/project.h"
@@ -383,7 +384,7 @@ void RenderQueue::save()
     if (ok || m_saveFailureReported)
         return;
     m_saveFailureReported = true;
-    emit saveFailed(file.errorString());
+    emit saveFailed(OpenFailure::reason(file, OpenFailure::Way::Write));
 }
 
 bool recoveredOutputAllowed(const RenderJob &job, QString *why)
