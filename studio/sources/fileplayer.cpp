@@ -4,6 +4,8 @@
 #include "studio/sources/mediadecoder.h"
 #include "studio/sources/pipeinput.h"
 
+#include <QCoreApplication>
+
 #include <deque>
 #include <vector>
 
@@ -147,7 +149,7 @@ void FilePlayer::run()
             decoder.setCustomInput(pipe->io());
             opened = decoder.open(m_path, MediaDecoder::localFileOptions(), stopped, &error);
         } else {
-            error = QStringLiteral("the pipe cannot be opened");
+            error = QCoreApplication::translate("FilePlayer", "the pipe cannot be opened");
         }
     } else {
         opened = decoder.open(m_path, MediaDecoder::localFileOptions(), stopped, &error);
