@@ -1,9 +1,11 @@
 #include "editor/export/filmsidecars.h"
 
+#include "common/openfailure.h"
 #include "editor/export/subtitlestreams.h"
 #include "editor/render/jpegwriter.h"
 #include "editor/subtitles/subtitlefiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -53,7 +55,8 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *why)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *why = QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        *why = QCoreApplication::translate("FilmSidecars", "%1 could not be written: %2")
+                   .arg(QDir::toNativeSeparators(path), OpenFailure::reason(f, OpenFailure::Way::Write));
         return false;
     }
     return true;
@@ -129,7 +132,7 @@ bool writeWebFiles(const QString &filmPath, const Project &project, const Encode
         QSaveFile f(posterPath);
         const QImage picture = poster.isNull() ? QImage(settings.size, QImage::Format_RGB32) : poster;
         if (!f.open(QIODevice::WriteOnly) || !writeJpeg(picture, kJpegQuality, &f, nullptr) || !f.commit()) {
-            *why = QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(posterPath));
+            *why = QCoreApplication::translate("FilmSidecars", "%1 could not be written.").arg(QDir::toNativeSeparators(posterPath));
             return false;
         }
     }

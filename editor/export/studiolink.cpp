@@ -3,6 +3,7 @@
 #include "editor/export/containerformat.h"
 
 #include "common/montagesidecar.h"
+#include "common/openfailure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,16 +70,16 @@ StudioLink::InboxNames StudioLink::inboxNames(const QString &inbox, const QStrin
 bool StudioLink::publish(const InboxNames &names, const QString &title, const Project &project, QString *why)
 {
     if (QFileInfo::exists(names.part) && !QFileInfo::exists(names.film) && !QFile::rename(names.part, names.film)) {
-        *why = QStringLiteral("The film could not be given its name %1.").arg(QDir::toNativeSeparators(names.film));
+        *why = QCoreApplication::translate("StudioLink", "The film could not be given its name %1.").arg(QDir::toNativeSeparators(names.film));
         return false;
     }
     const QFileInfo film(names.film);
     if (!film.isFile() || film.isSymLink()) {
-        *why = QStringLiteral("The film %1 is missing.").arg(QDir::toNativeSeparators(names.film));
+        *why = QCoreApplication::translate("StudioLink", "The film %1 is missing.").arg(QDir::toNativeSeparators(names.film));
         return false;
     }
     if (QFileInfo(names.sidecar).exists() || QFileInfo(names.sidecar).isSymLink()) {
-        *why = QStringLiteral("%1 is already there.").arg(QDir::toNativeSeparators(names.sidecar));
+        *why = QCoreApplication::translate("StudioLink", "%1 is already there.").arg(QDir::toNativeSeparators(names.sidecar));
         return false;
     }
     MontageSidecar sidecar;
@@ -91,7 +92,8 @@ bool StudioLink::publish(const InboxNames &names, const QString &title, const Pr
     QSaveFile out(names.sidecar);
     const QByteArray bytes = sidecar.toBytes();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        *why = QStringLiteral("The note beside the film could not be written: %1").arg(out.errorString());
+        *why = QCoreApplication::translate("StudioLink", "The note beside the film could not be written: %1")
+                   .arg(OpenFailure::reason(out, OpenFailure::Way::Write));
         return false;
     }
     return true;
