@@ -1,5 +1,8 @@
 #include "editor/export/subtitlestreams.h"
 
+#include "common/openfailure.h"
+
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -236,7 +239,7 @@ bool SubtitleStreams::open(const Project &project, const QString &codecName, AVF
         return true;
     const AVCodec *encoder = avcodec_find_encoder_by_name(codecName.toLatin1().constData());
     if (!encoder) {
-        *why = QStringLiteral("This system has no %1 subtitle encoder.").arg(codecName);
+        *why = QCoreApplication::translate("SubtitleStreams", "This system has no %1 subtitle encoder.").arg(codecName);
         return false;
     }
     m_placing = encoder->id == AV_CODEC_ID_WEBVTT ? Placing::CueSettings
@@ -247,7 +250,7 @@ bool SubtitleStreams::open(const Project &project, const QString &codecName, AVF
         out.track = t;
         out.codec.reset(avcodec_alloc_context3(encoder));
         if (!out.codec) {
-            *why = QStringLiteral("The subtitle encoder could not be made.");
+            *why = QCoreApplication::translate("SubtitleStreams", "The subtitle encoder could not be made.");
             return false;
         }
         AVCodecContext *c = out.codec.get();
@@ -255,7 +258,7 @@ bool SubtitleStreams::open(const Project &project, const QString &codecName, AVF
         const size_t headerSize = sizeof(kAssHeader) - 1;
         c->subtitle_header = static_cast<uint8_t *>(av_mallocz(headerSize + 1));
         if (!c->subtitle_header) {
-            *why = QStringLiteral("The subtitle encoder could not be made.");
+            *why = QCoreApplication::translate("SubtitleStreams", "The subtitle encoder could not be made.");
             return false;
         }
         std::memcpy(c->subtitle_header, kAssHeader, headerSize);
@@ -264,22 +267,22 @@ bool SubtitleStreams::open(const Project &project, const QString &codecName, AVF
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         int err = avcodec_open2(c, encoder, nullptr);
         if (err < 0) {
-            *why = QStringLiteral("The subtitle encoder could not be opened: ") + av::errorText(err);
+            *why = QCoreApplication::translate("SubtitleStreams", "The subtitle encoder could not be opened: %1").arg(av::errorText(err));
             return false;
         }
         out.stream = avformat_new_stream(muxer, nullptr);
         if (!out.stream) {
-            *why = QStringLiteral("The subtitle stream could not be made.");
+            *why = QCoreApplication::translate("SubtitleStreams", "The subtitle stream could not be made.");
             return false;
         }
         out.stream->time_base = kMillis;
         err = avcodec_parameters_from_context(out.stream->codecpar, c);
         if (err < 0) {
-            *why = QStringLiteral("The subtitle stream could not be made: ") + av::errorText(err);
+            *why = QCoreApplication::translate("SubtitleStreams", "The subtitle stream could not be made: %1").arg(av::errorText(err));
             return false;
         }
         if (m_placing == Placing::TrackOnly && !placeTrack(out.stream->codecpar, trackPlace(*t))) {
-            *why = QStringLiteral("The subtitle stream could not be made: its description is too short.");
+            *why = QCoreApplication::translate("SubtitleStreams", "The subtitle stream could not be made: its description is too short.");
             return false;
         }
         const QByteArray language =
@@ -322,12 +325,12 @@ bool SubtitleStreams::write(AVFormatContext *muxer, QString *why)
             sub.pts = av_rescale_q(start, kMillis, AV_TIME_BASE_Q);
             const int size = avcodec_encode_subtitle(s.codec.get(), buffer.data(), int(buffer.size()), &sub);
             if (size < 0) {
-                *why = QStringLiteral("A subtitle could not be encoded: ") + av::errorText(size);
+                *why = QCoreApplication::translate("SubtitleStreams", "A subtitle could not be encoded: %1").arg(av::errorText(size));
                 return false;
             }
             int err = av_new_packet(packet.get(), size);
             if (err < 0) {
-                *why = QStringLiteral("A subtitle could not be written: ") + av::errorText(err);
+                *why = QCoreApplication::translate("SubtitleStreams", "A subtitle could not be written: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Write));
                 return false;
             }
             std::memcpy(packet->data, buffer.data(), size_t(size));
@@ -337,7 +340,7 @@ bool SubtitleStreams::write(AVFormatContext *muxer, QString *why)
                     uint8_t *side =
                         av_packet_new_side_data(packet.get(), AV_PKT_DATA_WEBVTT_SETTINGS, size_t(settings.size()));
                     if (!side) {
-                        *why = QStringLiteral("A subtitle could not be written: out of memory.");
+                        *why = QCoreApplication::translate("SubtitleStreams", "A subtitle could not be written: out of memory.");
                         return false;
                     }
                     std::memcpy(side, settings.constData(), size_t(settings.size()));
@@ -348,7 +351,7 @@ bool SubtitleStreams::write(AVFormatContext *muxer, QString *why)
             packet->stream_index = s.stream->index;
             err = av_interleaved_write_frame(muxer, packet.get());
             if (err < 0) {
-                *why = QStringLiteral("A subtitle could not be written: ") + av::errorText(err);
+                *why = QCoreApplication::translate("SubtitleStreams", "A subtitle could not be written: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Write));
                 return false;
             }
         }
