@@ -167,11 +167,11 @@ void TestExportWithout::aFolderThatFailsIsNamed_data()
     QTest::addColumn<QString>("why");
     QTest::newRow("a folder that cannot be made") << int(testsupport::SmallDisk::CannotBeMade) << "";
     QTest::newRow("a folder that cannot be written")
-        << int(testsupport::SmallDisk::ReadOnly) << "Read-only file system";
-    QTest::newRow("a disk that fills") << int(testsupport::SmallDisk::Fills) << "No space left on device";
+        << int(testsupport::SmallDisk::ReadOnly) << "there is no permission to write there";
+    QTest::newRow("a disk that fills") << int(testsupport::SmallDisk::Fills) << "the disk is full";
 }
 
-// An export that cannot be written fails with the system's reason and leaves
+// An export that cannot be written fails saying why in the user's words and leaves
 // no film under the name asked for.
 void TestExportWithout::aFolderThatFailsIsNamed()
 {

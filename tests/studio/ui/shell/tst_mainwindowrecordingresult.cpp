@@ -147,8 +147,8 @@ void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt_data()
     QTest::addColumn<QString>("said"); // a pattern the words match
     QTest::addColumn<QString>("started"); // what the events log says at a start
     const QString made = QStringLiteral("^Could not create the recording folder: ");
-    const QString readOnly = QStringLiteral("Read-only file system");
-    const QString full = QStringLiteral("No space left on device");
+    const QString readOnly = QStringLiteral("there is no permission to write there");
+    const QString full = QStringLiteral("the disk is full");
     const struct
     {
         const char *way, *saved, *notSaved, *started;
