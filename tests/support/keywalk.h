@@ -504,8 +504,10 @@ private:
     QString m_menuPressed;
     QString m_menuShown;
     static constexpr int kMostMenuPresses = 2000;
-    // How long a press that shows nothing at once is heard for an effect on a timer.
-    static constexpr int kLateEffectMs = 500;
+    // How long a press that shows nothing at once is heard for an effect on a
+    // timer. Only a press that stays silent pays all of it; a layout's chain of
+    // short timers took longer than 500 ms on a loaded machine.
+    static constexpr int kLateEffectMs = 2000;
     bool m_leaveOpen = false;
     QMutex m_mutex;
     int m_logged = 0;
