@@ -62,6 +62,8 @@ private slots:
     void sideAreasShowOutlineAndMeter();
     void pictureAsThePainter_data();
     void pictureAsThePainter();
+    void captionAndSceneStandApart_data();
+    void captionAndSceneStandApart();
 };
 
 void TestPreviewWidget::pictureRect()
@@ -345,6 +347,46 @@ void TestPreviewWidget::pictureAsThePainter()
     const QRect inside = w.pictureRect().toAlignedRect().adjusted(1, 1, -1, -1);
     QVERIFY(inside.width() > 400);
     QCOMPARE(shot.copy(inside), expected.copy(inside));
+}
+
+void TestPreviewWidget::captionAndSceneStandApart_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("width");
+    QTest::newRow("en") << QStringLiteral("PREVIEW") << 480;
+    QTest::newRow("ru") << QStringLiteral("ПРЕВЬЮ") << 480;
+    QTest::newRow("hy") << QStringLiteral("ՆԱԽԱԴԻՏՈՒՄ") << 480;
+    QTest::newRow("hy, narrow") << QStringLiteral("ՆԱԽԱԴԻՏՈՒՄ") << 300;
+}
+
+// The caption and the scene's name on the monitor's foot never run into each
+// other, however long the caption reads in the language.
+void TestPreviewWidget::captionAndSceneStandApart()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, width);
+    PreviewWidget w;
+    w.resize(width, 300);
+    w.setCaption(caption, QColor(0, 255, 0));
+    w.setSubCaption(QStringLiteral("INTERVIEW WITH THE MAYOR OF THE CITY AND HER GUESTS"));
+    const QImage shot = w.grab().toImage();
+    const int top = shot.height() - PreviewWidget::kCaptionHeight;
+    int captionEnd = -1;
+    int sceneStart = shot.width();
+    for (int y = top; y < shot.height(); ++y)
+        for (int x = 8; x < shot.width() - 8; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.green() > 60 && c.red() * 3 < c.green())
+                captionEnd = std::max(captionEnd, x);
+            else if (c.red() > 60 && c.red() > c.green() + c.green() / 8 && c.blue() * 2 < c.red())
+                sceneStart = std::min(sceneStart, x);
+        }
+    QVERIFY2(captionEnd > 20, "the caption is not drawn");
+    QVERIFY2(sceneStart < shot.width() - 40, "the scene's name is not drawn");
+    QVERIFY2(sceneStart >= captionEnd + 6,
+             qPrintable(QStringLiteral("the caption ends at %1, the scene's name starts at %2")
+                            .arg(captionEnd)
+                            .arg(sceneStart)));
 }
 
 QTEST_MAIN(TestPreviewWidget)
