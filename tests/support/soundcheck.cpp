@@ -205,10 +205,9 @@ NullSink::NullSink(const QString &name, int channels)
                QStringLiteral("sink_properties=device.description=") + name,
                QStringLiteral("channels=%1").arg(channels), QStringLiteral("rate=48000")})
             .trimmed();
-    if (loaded()) {
+    // Qt lists no monitors as inputs: waiting for this one would only run out its bound.
+    if (loaded())
         waitUntilListed(name, false);
-        waitUntilListed(name + QStringLiteral(".monitor"), true);
-    }
 }
 
 NullSink::~NullSink()

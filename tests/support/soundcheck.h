@@ -49,7 +49,8 @@ bool waitUntilListed(const QString &id, bool input);
 bool waitForRecorder(const QString &source, int timeoutMs);
 
 // A null sink of that many channels on the test sound server, unloaded at
-// the end, listed by this process (and its monitor) once made.
+// the end, listed by this process once made (its monitor, which Qt does not
+// list as an input, is heard through a remapped source).
 // Each device the support loads is described by its own name, so that tests
 // running side by side never meet two inputs of one description in a menu.
 class NullSink

@@ -40,6 +40,15 @@ QByteArray codeBytes(int rate, qint64 first, int count, int channels, int channe
     return bytes;
 }
 
+// The frame count at 25 frames a second of a label "hh:mm:ss:ff".
+qint64 countAt25(const QString &label)
+{
+    const QStringList p = label.split(QLatin1Char(':'));
+    if (p.size() != 4)
+        return -1;
+    return Timecode{p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt(), false, true}.toFrameCount(25);
+}
+
 } // namespace
 
 class TestLtcReader : public QObject
@@ -182,13 +191,14 @@ void TestLtcReader::readerHearsLibltc()
         QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
     });
     QVERIFY(testsupport::waitUntilListed(QStringLiteral("ltcmic"), true));
-    // Three seconds of libltc's code from 10:00:00:00 on the right channel.
+    // Five seconds of libltc's code from 10:00:00:00 on the right channel.
+    constexpr int kFrames = 125;
     LTCEncoder *encoder = ltc_encoder_create(48000, 25, LTC_TV_625_50, LTC_BGF_DONT_TOUCH);
     SMPTETimecode start{};
     start.hours = 10;
     ltc_encoder_set_timecode(encoder, &start);
     QByteArray bytes;
-    for (int i = 0; i < 75; ++i) {
+    for (int i = 0; i < kFrames; ++i) {
         ltc_encoder_encode_frame(encoder);
         ltcsnd_sample_t *buf = nullptr;
         const int n = ltc_encoder_get_bufferptr(encoder, &buf, 1);
@@ -216,15 +226,34 @@ void TestLtcReader::readerHearsLibltc()
     QVERIFY(pacat.waitForStarted());
     pacat.write(bytes);
     pacat.closeWriteChannel();
-    QTRY_VERIFY_WITH_TIMEOUT(spy.size() >= 25, testsupport::boundUnderLoad(20000));
+    // The reader names the last frame of each hand-over of sound, and a busy
+    // machine hands over more at a time: the frames heard are judged by their
+    // labels, not by how many were named. Silence after the code may leave
+    // its last frame unclosed.
+    const qint64 first = countAt25(QStringLiteral("10:00:00:00"));
+    const qint64 last = first + kFrames - 1;
+    QStringList heard;
+    const auto lastHeard = [&] {
+        for (qsizetype i = heard.size(); i < spy.size(); ++i)
+            heard << spy.at(i).at(0).toString();
+        return heard.isEmpty() ? -1 : countAt25(heard.last());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(lastHeard() >= last - 5, qPrintable(heard.join(QLatin1Char(' '))),
+                              testsupport::boundUnderLoad(20000));
     const Timecode now = reader.current();
     QVERIFY(now.valid);
     QCOMPARE(now.hours, 10);
     QCOMPARE(now.minutes, 0);
     QCOMPARE(reader.lastRate(), 25);
-    const QStringList first = spy.first().at(0).toString().split(QLatin1Char(':'));
-    QCOMPARE(first.value(0), QStringLiteral("10"));
-    pacat.waitForFinished(10000);
+    // Only frames that were played, in their order, from the code's first
+    // seconds to its end.
+    for (qsizetype i = 0; i < heard.size(); ++i) {
+        const qint64 at = countAt25(heard[i]);
+        QVERIFY2(at >= first && at <= last, qPrintable(heard.join(QLatin1Char(' '))));
+        QVERIFY2(i == 0 || at > countAt25(heard[i - 1]), qPrintable(heard.join(QLatin1Char(' '))));
+    }
+    QVERIFY2(countAt25(heard.first()) - first < 50, qPrintable(heard.join(QLatin1Char(' '))));
+    QVERIFY(pacat.waitForFinished(testsupport::boundUnderLoad(10000)));
     reader.stop();
     QVERIFY(!reader.current().valid);
 }
@@ -275,11 +304,7 @@ void TestLtcReader::generatorKeepsPlaying()
     QVERIFY(read.first().startsWith(QStringLiteral("09:30:0")));
     // Frames follow one another without a gap.
     for (qsizetype i = 1; i < read.size(); ++i) {
-        const auto count = [](const QString &t) {
-            const QStringList p = t.split(':');
-            return Timecode{p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt(), false, true}.toFrameCount(25);
-        };
-        QCOMPARE(count(read[i]) - count(read[i - 1]), qint64(1));
+        QCOMPARE(countAt25(read[i]) - countAt25(read[i - 1]), qint64(1));
     }
 }
 
