@@ -112,49 +112,83 @@ QJsonObject writeNodeChain(const QList<ColorNode> &chain)
     return {{QStringLiteral("nodes"), list}};
 }
 
-NodeColor evalColorNode(const ColorNode &node, const NodeColor &in)
+namespace {
+
+// A node's settings, clamped, and what every colour through it shares (the
+// powers, the hue turn), worked out once for a whole cube instead of once a
+// colour; each colour then takes the same steps in the same order.
+struct PreparedNode
 {
+    bool on, parallel, key, turns;
+    double e, warm, cool, tintRed, tintGreen, lift, gain, power, contrast, cs, sn, saturation, mix;
+    double keyHue, keyRange, inner, keySpan;
+};
+
+PreparedNode prepare(const ColorNode &node)
+{
+    PreparedNode p;
+    p.on = node.on;
+    p.parallel = node.parallel;
+    p.key = node.key;
+    p.turns = node.hue != 0;
     const double exposure = std::clamp(node.exposure, -4.0, 4.0);
-    const double contrast = std::clamp(node.contrast, -100.0, 100.0);
-    const double saturation = std::clamp(node.saturation, -100.0, 100.0);
     const double temperature = std::clamp(node.temperature, -100.0, 100.0);
     const double tint = std::clamp(node.tint, -100.0, 100.0);
-    const double lift = std::clamp(node.lift, -0.5, 0.5);
     const double gamma = std::clamp(node.gamma, -0.5, 0.5);
-    const double gain = std::clamp(node.gain, 0.0, 2.0);
-    const double mix = std::clamp(node.mix, 0.0, 100.0);
+    p.lift = std::clamp(node.lift, -0.5, 0.5);
+    p.gain = std::clamp(node.gain, 0.0, 2.0);
+    p.e = std::pow(2.0, exposure);
+    const double t = 0.35 * temperature / 100, n = tint / 100;
+    p.warm = 1 + t;
+    p.cool = 1 - t;
+    p.tintRed = 1 + 0.15 * n;
+    p.tintGreen = 1 - 0.3 * n;
+    p.power = std::pow(2.0, -2 * gamma);
+    p.contrast = 1 + std::clamp(node.contrast, -100.0, 100.0) / 100;
+    const double th = node.hue * kPi / 180;
+    p.cs = p.turns ? std::cos(th) : 1;
+    p.sn = p.turns ? std::sin(th) : 0;
+    p.saturation = 1 + std::clamp(node.saturation, -100.0, 100.0) / 100;
+    p.mix = std::clamp(node.mix, 0.0, 100.0) / 100;
+    p.keyHue = node.keyHue;
+    p.keyRange = std::max(node.keyRange, 1.0);
+    p.inner = (1 - std::clamp(node.keySoftness, 0.0, 100.0) / 100) * p.keyRange;
+    p.keySpan = std::max(p.keyRange - p.inner, 1e-6);
+    return p;
+}
 
-    const double e = std::pow(2.0, exposure), t = 0.35 * temperature / 100, n = tint / 100;
-    NodeColor c = {in[0] * e * (1 + t) * (1 + 0.15 * n), in[1] * e * (1 - 0.3 * n),
-                   in[2] * e * (1 - t) * (1 + 0.15 * n)};
-    const double power = std::pow(2.0, -2 * gamma);
+NodeColor evalPrepared(const PreparedNode &p, const NodeColor &in)
+{
+    NodeColor c = {in[0] * p.e * p.warm * p.tintRed, in[1] * p.e * p.tintGreen, in[2] * p.e * p.cool * p.tintRed};
     for (double &x : c) {
-        const double y = lift * (1 - x) + gain * x;
-        const double z = std::pow(y > 0 ? y : 0.0, power); // a NaN counts as 0
-        x = (z - 0.5) * (1 + contrast / 100) + 0.5;
+        const double y = p.lift * (1 - x) + p.gain * x;
+        const double base = y > 0 ? y : 0.0; // a NaN counts as 0
+        // pow(y, 1) is y itself: the result is exact, and pow rounds within a
+        // fraction of a unit of it.
+        const double z = p.power == 1.0 ? base : std::pow(base, p.power);
+        x = (z - 0.5) * p.contrast + 0.5;
     }
-    if (node.hue != 0) {
-        const double th = node.hue * kPi / 180, cs = std::cos(th), sn = std::sin(th);
+    if (p.turns) {
         const double Y = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
         const double I = 0.596 * c[0] - 0.274 * c[1] - 0.322 * c[2];
         const double Q = 0.211 * c[0] - 0.523 * c[1] + 0.312 * c[2];
-        const double I2 = I * cs - Q * sn, Q2 = Q * cs + I * sn;
+        const double I2 = I * p.cs - Q * p.sn, Q2 = Q * p.cs + I * p.sn;
         c = {Y + 0.956 * I2 + 0.621 * Q2, Y - 0.272 * I2 - 0.647 * Q2, Y - 1.106 * I2 + 1.703 * Q2};
     }
     const double L = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
-    const double S = 1 + saturation / 100;
     for (double &x : c)
-        x = std::clamp((x - L) * S + L, 0.0, 1.0);
+        x = std::clamp((x - L) * p.saturation + L, 0.0, 1.0);
 
     double w = 1;
-    if (node.key) {
+    if (p.key) {
         const double r = in[0], g = in[1], b = in[2];
         const double M = std::max({r, g, b}), m = std::min({r, g, b}), d = M - m;
         const double s = M > 1e-9 ? d / M : 0;
         double H = 0;
         if (d > 1e-9) {
+            // (g - b) / d lies within -1..1, where fmod by 6 is the value itself.
             if (M == r)
-                H = 60 * std::fmod((g - b) / d, 6.0);
+                H = 60 * ((g - b) / d);
             else if (M == g)
                 H = 60 * ((b - r) / d + 2);
             else
@@ -165,31 +199,39 @@ NodeColor evalColorNode(const ColorNode &node, const NodeColor &in)
         if (s < 0.08) {
             w = 0;
         } else {
-            const double R = std::max(node.keyRange, 1.0);
-            const double inner = (1 - std::clamp(node.keySoftness, 0.0, 100.0) / 100) * R;
-            double D = std::fabs(H - node.keyHue);
+            double D = std::fabs(H - p.keyHue);
             D = std::min(D, 360 - D);
-            w = inner >= D ? 1 : D >= R ? 0 : (R - D) / std::max(R - inner, 1e-6);
+            w = p.inner >= D ? 1 : D >= p.keyRange ? 0 : (p.keyRange - D) / p.keySpan;
         }
     }
-    const double k = mix / 100 * w;
+    const double k = p.mix * w;
     return {in[0] + (c[0] - in[0]) * k, in[1] + (c[1] - in[1]) * k, in[2] + (c[2] - in[2]) * k};
 }
 
-void evalNodeChain(const QList<ColorNode> &chain, NodeColor &color, int count)
+std::vector<PreparedNode> prepare(const QList<ColorNode> &chain, int count)
 {
     const int n = count < 0 ? int(chain.size()) : std::min(int(chain.size()), count);
-    int i = 0;
+    std::vector<PreparedNode> nodes;
+    nodes.reserve(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        nodes.push_back(prepare(chain.at(i)));
+    return nodes;
+}
+
+void evalPrepared(const std::vector<PreparedNode> &nodes, NodeColor &color)
+{
+    const size_t n = nodes.size();
+    size_t i = 0;
     while (i < n) {
-        int end = i + 1;
-        while (end < n && chain.at(end).parallel)
+        size_t end = i + 1;
+        while (end < n && nodes[end].parallel)
             ++end;
         NodeColor sum = {0, 0, 0};
         int on = 0;
-        for (int j = i; j < end; ++j) {
-            if (!chain.at(j).on)
+        for (size_t j = i; j < end; ++j) {
+            if (!nodes[j].on)
                 continue;
-            const NodeColor out = evalColorNode(chain.at(j), color);
+            const NodeColor out = evalPrepared(nodes[j], color);
             for (int c = 0; c < 3; ++c)
                 sum[size_t(c)] += out[size_t(c)];
             ++on;
@@ -203,23 +245,39 @@ void evalNodeChain(const QList<ColorNode> &chain, NodeColor &color, int count)
     }
 }
 
+} // namespace
+
+NodeColor evalColorNode(const ColorNode &node, const NodeColor &in)
+{
+    return evalPrepared(prepare(node), in);
+}
+
+void evalNodeChain(const QList<ColorNode> &chain, NodeColor &color, int count)
+{
+    evalPrepared(prepare(chain, count), color);
+}
+
 std::shared_ptr<const NodeCube> bakeNodeCube(const QList<ColorNode> &chain, int count)
 {
     auto cube = std::make_shared<NodeCube>();
     cube->data.resize(size_t(kCube) * kCube * kCube * 3);
-    // Lattice planes are independent, so they are baked in bands; the values are those of a plain loop.
+    const std::vector<PreparedNode> nodes = prepare(chain, count);
+    // Lattice rows are independent, so they are baked in bands (rows rather
+    // than planes, so that the bands come out even); the values are those of
+    // a plain loop.
     float *out = cube->data.data();
-    bands::run(kCube, afx::bandCount(), [&](int b0, int b1) {
-        for (int ib = b0; ib < b1; ++ib)
-            for (int ig = 0; ig < kCube; ++ig)
-                for (int ir = 0; ir < kCube; ++ir) {
-                    NodeColor c = {ir * 0.03125, ig * 0.03125, ib * 0.03125};
-                    evalNodeChain(chain, c, count);
-                    float *e = out + 3 * (size_t(ir) + size_t(kCube) * (size_t(ig) + size_t(kCube) * size_t(ib)));
-                    e[0] = float(c[0]);
-                    e[1] = float(c[1]);
-                    e[2] = float(c[2]);
-                }
+    bands::run(kCube * kCube, afx::bandCount(), [&](int row0, int row1) {
+        for (int row = row0; row < row1; ++row) {
+            const int ib = row / kCube, ig = row % kCube;
+            for (int ir = 0; ir < kCube; ++ir) {
+                NodeColor c = {ir * 0.03125, ig * 0.03125, ib * 0.03125};
+                evalPrepared(nodes, c);
+                float *e = out + 3 * (size_t(ir) + size_t(kCube) * size_t(row));
+                e[0] = float(c[0]);
+                e[1] = float(c[1]);
+                e[2] = float(c[2]);
+            }
+        }
     });
     cube->padded = gradecube::padded(cube->data);
     return cube;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The former floating-point paths of the limiter, the picture scopes and the
-// cube passes, kept as references: the table, integer and four-wide paths must
-// give the same bytes.
+// The former floating-point paths of the limiter, the picture scopes, the
+// node chain and the cube passes, kept as references: the table, integer and
+// four-wide paths must give the same bytes.
 
 #include "editor/effects/afx.h"
 #include "editor/effects/gradegamut.h"
@@ -277,6 +277,118 @@ inline Histogram histogram(const QImage &picture)
     out.peak = peak;
     return out;
 }
+
+namespace nodes {
+
+// One colour through a node, every setting worked out for it.
+inline NodeColor evalColorNode(const ColorNode &node, const NodeColor &in)
+{
+    constexpr double kPi = 3.14159265358979;
+    const double exposure = std::clamp(node.exposure, -4.0, 4.0);
+    const double contrast = std::clamp(node.contrast, -100.0, 100.0);
+    const double saturation = std::clamp(node.saturation, -100.0, 100.0);
+    const double temperature = std::clamp(node.temperature, -100.0, 100.0);
+    const double tint = std::clamp(node.tint, -100.0, 100.0);
+    const double lift = std::clamp(node.lift, -0.5, 0.5);
+    const double gamma = std::clamp(node.gamma, -0.5, 0.5);
+    const double gain = std::clamp(node.gain, 0.0, 2.0);
+    const double mix = std::clamp(node.mix, 0.0, 100.0);
+    const double e = std::pow(2.0, exposure), t = 0.35 * temperature / 100, n = tint / 100;
+    NodeColor c = {in[0] * e * (1 + t) * (1 + 0.15 * n), in[1] * e * (1 - 0.3 * n),
+                   in[2] * e * (1 - t) * (1 + 0.15 * n)};
+    const double power = std::pow(2.0, -2 * gamma);
+    for (double &x : c) {
+        const double y = lift * (1 - x) + gain * x;
+        const double z = std::pow(y > 0 ? y : 0.0, power);
+        x = (z - 0.5) * (1 + contrast / 100) + 0.5;
+    }
+    if (node.hue != 0) {
+        const double th = node.hue * kPi / 180, cs = std::cos(th), sn = std::sin(th);
+        const double Y = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+        const double I = 0.596 * c[0] - 0.274 * c[1] - 0.322 * c[2];
+        const double Q = 0.211 * c[0] - 0.523 * c[1] + 0.312 * c[2];
+        const double I2 = I * cs - Q * sn, Q2 = Q * cs + I * sn;
+        c = {Y + 0.956 * I2 + 0.621 * Q2, Y - 0.272 * I2 - 0.647 * Q2, Y - 1.106 * I2 + 1.703 * Q2};
+    }
+    const double L = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    const double S = 1 + saturation / 100;
+    for (double &x : c)
+        x = std::clamp((x - L) * S + L, 0.0, 1.0);
+    double w = 1;
+    if (node.key) {
+        const double r = in[0], g = in[1], b = in[2];
+        const double M = std::max({r, g, b}), m = std::min({r, g, b}), d = M - m;
+        const double s = M > 1e-9 ? d / M : 0;
+        double H = 0;
+        if (d > 1e-9) {
+            if (M == r)
+                H = 60 * std::fmod((g - b) / d, 6.0);
+            else if (M == g)
+                H = 60 * ((b - r) / d + 2);
+            else
+                H = 60 * ((r - g) / d + 4);
+        }
+        if (H < 0)
+            H += 360;
+        if (s < 0.08) {
+            w = 0;
+        } else {
+            const double R = std::max(node.keyRange, 1.0);
+            const double inner = (1 - std::clamp(node.keySoftness, 0.0, 100.0) / 100) * R;
+            double D = std::fabs(H - node.keyHue);
+            D = std::min(D, 360 - D);
+            w = inner >= D ? 1 : D >= R ? 0 : (R - D) / std::max(R - inner, 1e-6);
+        }
+    }
+    const double k = mix / 100 * w;
+    return {in[0] + (c[0] - in[0]) * k, in[1] + (c[1] - in[1]) * k, in[2] + (c[2] - in[2]) * k};
+}
+
+inline void evalNodeChain(const QList<ColorNode> &chain, NodeColor &color, int count)
+{
+    const int n = count < 0 ? int(chain.size()) : std::min(int(chain.size()), count);
+    int i = 0;
+    while (i < n) {
+        int end = i + 1;
+        while (end < n && chain.at(end).parallel)
+            ++end;
+        NodeColor sum = {0, 0, 0};
+        int on = 0;
+        for (int j = i; j < end; ++j) {
+            if (!chain.at(j).on)
+                continue;
+            const NodeColor out = nodes::evalColorNode(chain.at(j), color);
+            for (size_t c = 0; c < 3; ++c)
+                sum[c] += out[c];
+            ++on;
+        }
+        if (on == 1)
+            color = sum;
+        else if (on > 1)
+            for (size_t c = 0; c < 3; ++c)
+                color[c] = sum[c] / on;
+        i = end;
+    }
+}
+
+// The cube's entries lattice point by lattice point.
+inline std::vector<float> bakeNodeCube(const QList<ColorNode> &chain, int count)
+{
+    constexpr int n = NodeCube::kSize;
+    std::vector<float> data(size_t(n) * n * n * 3);
+    for (int ib = 0; ib < n; ++ib)
+        for (int ig = 0; ig < n; ++ig)
+            for (int ir = 0; ir < n; ++ir) {
+                NodeColor c = {ir * 0.03125, ig * 0.03125, ib * 0.03125};
+                nodes::evalNodeChain(chain, c, count);
+                float *e = data.data() + 3 * (size_t(ir) + size_t(n) * (size_t(ig) + size_t(n) * size_t(ib)));
+                for (size_t k = 0; k < 3; ++k)
+                    e[k] = float(c[k]);
+            }
+    return data;
+}
+
+} // namespace nodes
 
 // Every pixel through a node cube, channel by channel.
 inline void applyNodeCube(QImage &picture, const NodeCube &cube)

@@ -49,6 +49,7 @@ bool near(const NodeColor &a, const NodeColor &b, double tolerance = 1e-5)
 } // namespace
 
 Q_DECLARE_METATYPE(NodeColor)
+Q_DECLARE_METATYPE(QList<ColorNode>)
 
 class TestGradeNodes : public QObject
 {
@@ -240,6 +241,77 @@ private slots:
         }
         QCOMPARE(results[0], results[1]);
         QVERIFY(results[0] != source);
+    }
+
+    // The cube of a chain, and single colours through it, against the former
+    // evaluation that worked every node's settings out for each colour.
+    void bakeEqualsFormerPointByPoint_data()
+    {
+        QTest::addColumn<QList<ColorNode>>("chain");
+        QTest::addColumn<int>("count");
+        QList<ColorNode> five(5);
+        five[0].exposure = 0.3;
+        five[1].temperature = 20;
+        five[1].tint = -5;
+        five[2].lift = 0.02;
+        five[2].gamma = 0.1;
+        five[2].gain = 0.95;
+        five[3].hue = 10;
+        five[3].saturation = 15;
+        five[4].key = true;
+        five[4].keyHue = 30;
+        five[4].saturation = -20;
+        five[4].contrast = 10;
+        QTest::newRow("five nodes") << five << -1;
+        QTest::newRow("first three") << five << 3;
+        QList<ColorNode> strong(3);
+        strong[0].exposure = -9; // clamped
+        strong[0].gamma = -0.7;
+        strong[0].lift = -0.2;
+        strong[0].gain = 1.7;
+        strong[1].hue = -150;
+        strong[1].contrast = 250;
+        strong[1].mix = 40;
+        strong[2].key = true;
+        strong[2].keyHue = 350;
+        strong[2].keyRange = 0.5;
+        strong[2].keySoftness = 130;
+        strong[2].tint = 80;
+        strong[2].gamma = 0.35;
+        QTest::newRow("clamped, wrapped key") << strong << -1;
+        QList<ColorNode> runs(4);
+        runs[0].exposure = 1;
+        runs[1].parallel = true;
+        runs[1].gamma = 0.2;
+        runs[2].parallel = true;
+        runs[2].on = false;
+        runs[2].saturation = 90;
+        runs[3].temperature = -60;
+        runs[3].lift = 0.1;
+        QTest::newRow("parallel run, a node off") << runs << -1;
+        QTest::newRow("count inside the run") << runs << 2;
+    }
+
+    void bakeEqualsFormerPointByPoint()
+    {
+        QFETCH(QList<ColorNode>, chain);
+        QFETCH(int, count);
+        const std::vector<float> expected = gradereference::nodes::bakeNodeCube(chain, count);
+        for (int bands : {1, 16}) {
+            afx::ScopedBandCount scoped(bands);
+            const std::vector<float> got = bakeNodeCube(chain, count)->data;
+            QCOMPARE(got.size(), expected.size());
+            const auto miss = std::mismatch(got.cbegin(), got.cend(), expected.cbegin());
+            QVERIFY2(miss.first == got.cend(),
+                     qPrintable(QStringLiteral("entry %1").arg(miss.first - got.cbegin())));
+        }
+        QRandomGenerator random(17);
+        for (int i = 0; i < 2000; ++i) {
+            const NodeColor in = {random.generateDouble(), random.generateDouble(), random.generateDouble()};
+            NodeColor expectedColour = in;
+            gradereference::nodes::evalNodeChain(chain, expectedColour, count);
+            QCOMPARE(run(chain, in, count), expectedColour);
+        }
     }
 
     void fourWideApplyEqualsChannelByChannel()
