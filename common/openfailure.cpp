@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 
@@ -16,6 +17,11 @@ QString OpenFailure::reason(const QFileDevice &file, Way way)
         return reason(AVERROR(ENOENT), way);
     if (opening && way != Way::Write && !place.exists())
         return reason(AVERROR(ENOENT), way);
+    // A write-protected card or a disk mounted read-only refuses everyone
+    // alike: no permission would let the user write there.
+    if (opening && way == Way::Write
+        && QStorageInfo(place.exists() ? place.absoluteFilePath() : place.absolutePath()).isReadOnly())
+        return reason(AVERROR(EROFS), way);
     if (opening && place.exists() && !(way == Way::Write ? place.isWritable() : place.isReadable()))
         return reason(AVERROR(EACCES), way);
     if (opening && way == Way::Write && !place.exists() && !QFileInfo(place.absolutePath()).isWritable())
@@ -34,8 +40,9 @@ QString OpenFailure::reason(int avError, Way way)
         return way == Way::Write ? tr("its folder cannot be found") : tr("the file cannot be found");
     case AVERROR(EACCES):
     case AVERROR(EPERM):
-    case AVERROR(EROFS):
         return way == Way::Write ? tr("there is no permission to write there") : tr("there is no permission to read it");
+    case AVERROR(EROFS):
+        return tr("the disk is read-only");
     case AVERROR(ENOSPC):
         return tr("the disk is full");
     case AVERROR_INVALIDDATA:

@@ -1,10 +1,11 @@
 // Why a file or address did not open, or took no more, as the user reads it:
 // each common cause made for real through FFmpeg or Qt's files (a file that is not there,
-// a folder that is not there, a full disk, a port nobody answers on, bytes
-// that are no media) in each language.
+// a folder that is not there, a full disk, a disk mounted read-only, a port
+// nobody answers on, bytes that are no media) in each language.
 #include "common/openfailure.h"
 #include "common/translator.h"
 #include "tests/support/freeport.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdatadir.h"
 
 extern "C" {
@@ -14,6 +15,8 @@ extern "C" {
 #include <QFile>
 #include <QSaveFile>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -64,7 +67,8 @@ private slots:
     void causesInTheUsersWords_data()
     {
         QTest::addColumn<int>("way");
-        QTest::addColumn<QString>("address"); // %1: the test's folder, %2: a port nobody listens on
+        // %1: the test's folder, %2: a port nobody listens on, %3: a disk mounted read-only
+        QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("words");
         QTest::addColumn<bool>("throughQt"); // Qt's files rather than FFmpeg
@@ -85,6 +89,12 @@ private slots:
             {W::Connect, "tcp://127.0.0.1:%2", "ru", "в соединении отказано"},
             {W::Read, "%1/gone.json", "hy", "ֆայլը չի գտնվել", true},
             {W::Write, "%1/no folder/studio.zip", "ru", "его папка не найдена", true},
+            {W::Write, "file:%3/take.mp4", "en", "the disk is read-only"},
+            {W::Write, "file:%3/take.mp4", "ru", "диск доступен только для чтения"},
+            {W::Write, "file:%3/take.mp4", "hy", "սկավառակը միայն կարդալու համար է"},
+            {W::Write, "%3/studio.zip", "en", "the disk is read-only", true},
+            {W::Write, "%3/studio.zip", "ru", "диск доступен только для чтения", true},
+            {W::Write, "%3/studio.zip", "hy", "սկավառակը միայն կարդալու համար է", true},
         };
         for (const auto &r : rows)
             QTest::addRow("%s %s %d%s", r.language, r.address, int(r.way), r.throughQt ? " qt" : "")
@@ -102,9 +112,18 @@ private slots:
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
         junk.close();
+        std::unique_ptr<testsupport::SmallDisk> readOnly;
+        if (address.contains(QLatin1String("%3"))) {
+            readOnly = std::make_unique<testsupport::SmallDisk>(testsupport::SmallDisk::ReadOnly);
+            if (!readOnly->why().isEmpty())
+                QSKIP(qPrintable(readOnly->why()));
+            if (!readOnly->mounted())
+                QSKIP("a read-only disk needs a mount, which is refused here");
+        }
         const QString target = QString(address)
                                    .replace(QLatin1String("%1"), m_dir.path())
-                                   .replace(QLatin1String("%2"), QString::number(testsupport::freeTcpPort()));
+                                   .replace(QLatin1String("%2"), QString::number(testsupport::freeTcpPort()))
+                                   .replace(QLatin1String("%3"), readOnly ? readOnly->path() : QString());
         Translator catalogue;
         if (language != QLatin1String("en")) {
             QVERIFY(catalogue.load(language, QStringLiteral("studio")));

@@ -62,6 +62,9 @@ public:
     // Empty when the folder is as asked; else why it cannot be had here.
     QString why() const { return m_why; }
     QString path() const { return m_path; }
+    // A disk of its own: for ReadOnly a disk mounted read-only rather than a
+    // folder without write permission.
+    bool mounted() const { return m_mounted; }
 
 private:
     QTemporaryDir m_dir;

@@ -166,6 +166,7 @@ void TestExportWithout::aFolderThatFailsIsNamed_data()
     QTest::addColumn<int>("place"); // a SmallDisk kind
     QTest::addColumn<QString>("why");
     QTest::newRow("a folder that cannot be made") << int(testsupport::SmallDisk::CannotBeMade) << "";
+    // Without write permission where no read-only disk can be mounted.
     QTest::newRow("a folder that cannot be written")
         << int(testsupport::SmallDisk::ReadOnly) << "there is no permission to write there";
     QTest::newRow("a disk that fills") << int(testsupport::SmallDisk::Fills) << "the disk is full";
@@ -180,6 +181,8 @@ void TestExportWithout::aFolderThatFailsIsNamed()
     testsupport::SmallDisk disk(testsupport::SmallDisk::Kind(place), 48 * 1024);
     if (!disk.why().isEmpty())
         QSKIP(qPrintable(disk.why()));
+    if (place == testsupport::SmallDisk::ReadOnly && disk.mounted())
+        why = QStringLiteral("the disk is read-only");
     Project project;
     project.size = QSize(160, 90);
     project.fps = 25;

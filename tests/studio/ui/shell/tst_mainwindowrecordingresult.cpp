@@ -147,6 +147,7 @@ void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt_data()
     QTest::addColumn<QString>("said"); // a pattern the words match
     QTest::addColumn<QString>("started"); // what the events log says at a start
     const QString made = QStringLiteral("^Could not create the recording folder: ");
+    // Without write permission where no read-only disk can be mounted.
     const QString readOnly = QStringLiteral("there is no permission to write there");
     const QString full = QStringLiteral("the disk is full");
     const struct
@@ -188,6 +189,9 @@ void TestMainWindowRecordingResult::saidAsTheFolderHoldsIt()
         disk = std::make_unique<testsupport::SmallDisk>(testsupport::SmallDisk::Kind(place));
         if (!disk->why().isEmpty())
             QSKIP(qPrintable(disk->why()));
+        if (place == testsupport::SmallDisk::ReadOnly && disk->mounted())
+            said.replace(QStringLiteral("there is no permission to write there"),
+                         QStringLiteral("the disk is read-only"));
     }
     const QString folder = disk ? disk->path() : good.subdir(QStringLiteral("rec"));
     Studio s;
