@@ -2,6 +2,8 @@
 
 #include "editor/effects/builtinrows.h"
 #include "editor/effects/colourops.h"
+#include "editor/effects/lanetypes.h"
+#include "editor/effects/widepixels.h"
 
 #include <immintrin.h>
 
@@ -38,18 +40,15 @@ inline F4 hashUnit4(U4 u)
     return fast::toFloat(I4(u & 0xFFFFFFu)) * splat(1.f / 16777216.f);
 }
 
-typedef float F8 __attribute__((vector_size(32)));
-typedef int32_t I8 __attribute__((vector_size(32)));
-typedef uint32_t U8 __attribute__((vector_size(32)));
-
-__attribute__((target("avx2"))) inline bool allOpaque8(U8 p)
-{
-    return __builtin_ia32_pmovmskb256(__builtin_bit_cast(__attribute__((vector_size(32))) char, I8((p >> 24) == 255u)))
-           == -1;
-}
+using fast::F16;
+using fast::F8;
+using fast::I16;
+using fast::I8;
+using fast::U16;
+using fast::U8;
 
 // hashUnit of each of eight lanes.
-__attribute__((target("avx2"))) inline F8 hashUnit8(U8 u)
+JORV_WIDE inline F8 hashUnit8(U8 u)
 {
     u ^= u >> 16;
     u *= 0x7feb352du;
@@ -57,44 +56,6 @@ __attribute__((target("avx2"))) inline F8 hashUnit8(U8 u)
     u *= 0x846ca68bu;
     u ^= u >> 16;
     return __builtin_convertvector(I8(u & 0xFFFFFFu), F8) * (1.f / 16777216.f);
-}
-
-// packOpaque's byte of each of eight lanes: unitForByte (maxps gives its
-// second operand for NaN), scaled and rounded.
-__attribute__((target("avx2"))) inline U8 opaqueByte8(F8 c)
-{
-    const F8 u = __builtin_ia32_minps256(__builtin_ia32_maxps256(c, F8{}), F8{} + 1.f);
-    return U8(__builtin_convertvector((F8{} + 255.f) * u + 0.5f, I8));
-}
-
-// addNoise's pixel step on eight opaque words with AVX2: lane by lane the
-// float steps of unpackOpaque, the noise and packOpaque.
-__attribute__((target("avx2"))) inline U8 noiseOpaque8(U8 p, U8 n, float amount, bool color)
-{
-    const F8 inv = F8{} + 0.003921569f, half = F8{} + 0.5f;
-    const F8 am = F8{} + amount;
-    F8 r = __builtin_convertvector(I8((p >> 16) & 255u), F8) * inv;
-    F8 g = __builtin_convertvector(I8((p >> 8) & 255u), F8) * inv;
-    F8 b = __builtin_convertvector(I8(p & 255u), F8) * inv;
-    const F8 nr = hashUnit8(n) - half;
-    if (color) {
-        const F8 ng = hashUnit8(n + 1u) - half, nb = hashUnit8(n + 2u) - half;
-        r += nr * am, g += ng * am, b += nb * am;
-    } else {
-        r += nr * am, g += nr * am, b += nr * am;
-    }
-    return (U8{} + 0xFF000000u) | (opaqueByte8(r) << 16) | (opaqueByte8(g) << 8) | opaqueByte8(b);
-}
-
-// The same steps sixteen words at a time with AVX-512.
-#define JORV_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
-typedef float F16 __attribute__((vector_size(64)));
-typedef int32_t I16 __attribute__((vector_size(64)));
-typedef uint32_t U16 __attribute__((vector_size(64)));
-
-JORV_WIDEST inline bool allOpaque16(U16 p)
-{
-    return _mm512_cmpeq_epi32_mask(__m512i(p >> 24), _mm512_set1_epi32(255)) == 0xFFFF;
 }
 
 // The shifts by 16 are byte shuffles, which leave the shift port free for
@@ -110,6 +71,7 @@ JORV_WIDEST inline __m512i fold16Bytes()
     return _mm512_set4_epi32(int(0x0f800f0eu), int(0x0b800b0au), int(0x07800706u), int(0x03800302u));
 }
 
+// hashUnit of each of sixteen lanes.
 JORV_WIDEST inline F16 hashUnit16(U16 u)
 {
     u ^= U16(_mm512_shuffle_epi8(__m512i(u), down16Bytes()));
@@ -120,28 +82,31 @@ JORV_WIDEST inline F16 hashUnit16(U16 u)
     return __builtin_convertvector(I16(u), F16) * (1.f / 16777216.f);
 }
 
-// opaqueByte8 lane by lane (maxps gives its second operand for NaN).
-JORV_WIDEST inline U16 opaqueByte16(F16 c)
+JORV_WIDE inline F8 hashUnits(U8 u)
 {
-    const F16 u = F16(_mm512_min_ps(_mm512_max_ps(__m512(c), _mm512_setzero_ps()), _mm512_set1_ps(1.f)));
-    return U16(__builtin_convertvector((F16{} + 255.f) * u + 0.5f, I16));
+    return hashUnit8(u);
+}
+JORV_WIDEST inline F16 hashUnits(U16 u)
+{
+    return hashUnit16(u);
 }
 
-JORV_WIDEST inline U16 noiseOpaque16(U16 p, U16 n, float amount, bool color)
+// addNoise's pixel step on a group of opaque words, lane by lane the float
+// steps of unpackOpaque, the noise and packOpaque.
+template <typename U>
+__attribute__((always_inline)) inline U noiseOpaque(U p, U n, float amount, bool color)
 {
-    const F16 inv = F16{} + 0.003921569f, half = F16{} + 0.5f;
-    const F16 am = F16{} + amount;
-    F16 r = __builtin_convertvector(I16((p >> 16) & 255u), F16) * inv;
-    F16 g = __builtin_convertvector(I16((p >> 8) & 255u), F16) * inv;
-    F16 b = __builtin_convertvector(I16(p & 255u), F16) * inv;
-    const F16 nr = hashUnit16(n) - half;
+    using F = typename fast::LaneTypes<U>::F;
+    F r, g, b;
+    fast::unpackOpaque(p, r, g, b);
+    const F nr = hashUnits(n) - 0.5f;
     if (color) {
-        const F16 ng = hashUnit16(n + 1u) - half, nb = hashUnit16(n + 2u) - half;
-        r += nr * am, g += ng * am, b += nb * am;
+        const F ng = hashUnits(n + 1u) - 0.5f, nb = hashUnits(n + 2u) - 0.5f;
+        r += nr * amount, g += ng * amount, b += nb * amount;
     } else {
-        r += nr * am, g += nr * am, b += nr * am;
+        r += nr * amount, g += nr * amount, b += nr * amount;
     }
-    return (U16{} + 0xFF000000u) | (opaqueByte16(r) << 16) | (opaqueByte16(g) << 8) | opaqueByte16(b);
+    return fast::packOpaque(r, g, b);
 }
 
 // Groups of four words that are not all opaque, through the four-word step.
@@ -191,13 +156,20 @@ struct RunLanes16
         __asm__("" : "+v"(v));
         return v;
     }
+    // Thirty-two registers hold the runs' constants.
+    template <typename T>
+    static const T &kept(const T &v)
+    {
+        return v;
+    }
     JORV_WIDEST static V lanes4(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     {
         return _mm512_set4_epi32(int(d), int(c), int(b), int(a));
     }
     JORV_WIDEST static V splat(uint32_t v) { return _mm512_set1_epi32(int(v)); }
     JORV_WIDEST static V shuffle(V v, V bytes) { return _mm512_shuffle_epi8(v, bytes); }
-    JORV_WIDEST static bool atLeast(U p, V least) { return _mm512_cmpge_epu32_mask(V(p), least) == 0xFFFF; }
+    // Whether every word has the top bits top set (a word at least top has them).
+    JORV_WIDEST static bool topBitsSet(U p, V top) { return _mm512_cmpge_epu32_mask(V(p), top) == 0xFFFF; }
     JORV_WIDEST static R fused(R a, R b, R c) { return _mm512_fmadd_ps(a, b, c); }
     // The byte of p that pick moves to the low byte, under exponent's others.
     JORV_WIDEST static V lowByteUnder(V p, V pick, V exponent)
@@ -220,12 +192,21 @@ struct RunLanes8
     using U = U8;
     using V = __m256i;
     using R = __m256;
-    // Sixteen registers do not hold every constant: the compiler may load
-    // them from memory as operands instead.
     template <typename T>
     JORV_RUNS_WIDE static T held(T v)
     {
         return v;
+    }
+    // Sixteen registers do not hold every constant, and the compiler makes
+    // those it cannot keep again on every pass (a move and a broadcast each).
+    // Read through a pointer it cannot see through, each is an operand from
+    // memory instead, which costs no instruction of its own.
+    template <typename T>
+    static const T &kept(const T &v)
+    {
+        const T *p = &v;
+        __asm__("" : "+r"(p) : "m"(v));
+        return *p;
     }
     JORV_RUNS_WIDE static V lanes4(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     {
@@ -233,10 +214,7 @@ struct RunLanes8
     }
     JORV_RUNS_WIDE static V splat(uint32_t v) { return _mm256_set1_epi32(int(v)); }
     JORV_RUNS_WIDE static V shuffle(V v, V bytes) { return _mm256_shuffle_epi8(v, bytes); }
-    JORV_RUNS_WIDE static bool atLeast(U p, V least)
-    {
-        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(V(p), least), V(p))) == -1;
-    }
+    JORV_RUNS_WIDE static bool topBitsSet(U p, V top) { return _mm256_testc_si256(V(p), top); }
     JORV_RUNS_WIDE static R fused(R a, R b, R c) { return _mm256_fmadd_ps(a, b, c); }
     // pick sends the other bytes to zero, and exponent's low bytes are zero.
     JORV_RUNS_WIDE static V lowByteUnder(V p, V pick, V exponent)
@@ -263,7 +241,7 @@ struct RunConstants {
     using V = typename L::V;
     V pickRed, pickGreen, order, opaque, low, alpha, exponent, down16, fold16;
     F inv, invBias, k255, half;
-    U mul1, mul2;
+    U mul1, mul2, one, two;
 
     __attribute__((always_inline)) static RunConstants make()
     {
@@ -286,6 +264,8 @@ struct RunConstants {
         c.half = L::held(F{} + 0.5f);
         c.mul1 = L::held(U{} + 0x7feb352du);
         c.mul2 = L::held(U{} + 0x846ca68bu);
+        c.one = L::held(U{} + 1u);
+        c.two = L::held(U{} + 2u);
         return c;
     }
 };
@@ -293,7 +273,7 @@ struct RunConstants {
 template <typename L>
 __attribute__((always_inline)) inline bool opaqueGroup(typename L::U p, const RunConstants<L> &c)
 {
-    return L::atLeast(p, c.opaque);
+    return L::topBitsSet(p, c.opaque);
 }
 
 // float(v) * (1/255) of the words 2^23 + v.
@@ -391,8 +371,8 @@ __attribute__((always_inline)) inline GroupNoise<L> groupNoise(typename L::U n, 
     GroupNoise<L> z;
     z.r = noiseSample<L, Shared>(n, high, k, bias, c);
     if (Color) {
-        z.g = noiseSample<L, Shared>(n + 1u, high, k, bias, c);
-        z.b = noiseSample<L, Shared>(n + 2u, high, k, bias, c);
+        z.g = noiseSample<L, Shared>(n + c.one, high, k, bias, c);
+        z.b = noiseSample<L, Shared>(n + c.two, high, k, bias, c);
     } else {
         z.g = z.b = z.r;
     }
@@ -416,6 +396,15 @@ __attribute__((always_inline)) inline typename L::U noiseGroup(typename L::U p, 
     return noisyGroup<L>(p, groupNoise<L, Color, Shared>(n, high, k, bias, c), c);
 }
 
+// The constants of addNoise's runs: the number of each lane of a group
+// (three a word) and the step from one group to the next and past a pair.
+template <typename L>
+struct NoiseConstants {
+    RunConstants<L> c;
+    typename L::F k, bias;
+    typename L::U lanes, step, pair;
+};
+
 // The numbers a group hashes are three a word in a row, so between the
 // multiples of 2^16 they cross their high halves stay put and the first hash
 // step needs no shift: the run goes block by block, a group across a
@@ -427,43 +416,45 @@ __attribute__((always_inline)) inline int noiseRun(const uint32_t *in, uint32_t 
     using F = typename L::F;
     using U = typename L::U;
     constexpr int n = L::kWords;
-    const RunConstants<L> c = RunConstants<L>::make();
-    const F k = L::held(F{} + amount * 0x1p-24f), bias = L::held(F{} - amount * 0.5f);
-    U lanes;
+    NoiseConstants<L> made;
+    made.c = RunConstants<L>::make();
+    made.k = L::held(F{} + amount * 0x1p-24f), made.bias = L::held(F{} - amount * 0.5f);
     for (int i = 0; i < n; ++i)
-        lanes[i] = 3u * uint32_t(i);
-    const U step = L::held(U{} + 3u * n);
-    lanes = L::held(lanes);
+        made.lanes[i] = 3u * uint32_t(i);
+    made.lanes = L::held(made.lanes);
+    made.step = L::held(U{} + 3u * n), made.pair = L::held(U{} + 6u * n);
+    const NoiseConstants<L> &z = L::kept(made);
+    const RunConstants<L> &c = z.c;
     while (x + n <= w) {
         const uint32_t first = uint32_t(x) * 3u + base;
         const int inside = int((0x10000u - (first & 0xFFFFu)) / (3u * n));
         const int end = int(std::min<int64_t>(int64_t(x) + n * int64_t(inside), w));
         const U high = U{} + (first >> 16);
-        U g = lanes + first;
+        U g = z.lanes + first;
         // Two groups a check while both are opaque; both groups' noise comes
         // first, which keeps the scheduler fed past the long hash chains.
-        for (; x + 2 * n <= end; x += 2 * n, g += step + step) {
+        for (; x + 2 * n <= end; x += 2 * n, g += z.pair) {
             U p0, p1;
-            __builtin_prefetch(in + x + kAhead);
-            __builtin_prefetch(in + x + n + kAhead);
+            for (int line = 0; line < 2 * n; line += 16)
+                __builtin_prefetch(in + x + line + kAhead);
             __builtin_memcpy(&p0, in + x, sizeof p0);
             __builtin_memcpy(&p1, in + x + n, sizeof p1);
             if (!opaqueGroup<L>(p0 & p1, c))
                 break;
-            const GroupNoise<L> z0 = groupNoise<L, Color, true>(g, high, k, bias, c);
-            const GroupNoise<L> z1 = groupNoise<L, Color, true>(g + step, high, k, bias, c);
+            const GroupNoise<L> z0 = groupNoise<L, Color, true>(g, high, z.k, z.bias, c);
+            const GroupNoise<L> z1 = groupNoise<L, Color, true>(g + z.step, high, z.k, z.bias, c);
             const U o0 = noisyGroup<L>(p0, z0, c);
             const U o1 = noisyGroup<L>(p1, z1, c);
             __builtin_memcpy(out + x, &o0, sizeof o0);
             __builtin_memcpy(out + x + n, &o1, sizeof o1);
         }
-        for (; x + n <= end; x += n, g += step) {
+        for (; x + n <= end; x += n, g += z.step) {
             U p;
             __builtin_prefetch(in + x + kAhead);
             __builtin_memcpy(&p, in + x, sizeof p);
             if (!opaqueGroup<L>(p, c))
                 return x;
-            const U o = noiseGroup<L, Color, true>(p, g, high, k, bias, c);
+            const U o = noiseGroup<L, Color, true>(p, g, high, z.k, z.bias, c);
             __builtin_memcpy(out + x, &o, sizeof o);
         }
         if (x + n > w)
@@ -472,7 +463,7 @@ __attribute__((always_inline)) inline int noiseRun(const uint32_t *in, uint32_t 
         __builtin_memcpy(&p, in + x, sizeof p);
         if (!opaqueGroup<L>(p, c))
             return x;
-        const U o = noiseGroup<L, Color, false>(p, g, high, k, bias, c);
+        const U o = noiseGroup<L, Color, false>(p, g, high, z.k, z.bias, c);
         __builtin_memcpy(out + x, &o, sizeof o);
         x += n;
     }
@@ -500,65 +491,41 @@ bool wideRuns()
     return fma;
 }
 
-// One row of addNoise with AVX2: runs of opaque groups where the processor
-// has fused multiply-adds, else eight opaque words at a time; other groups
-// and the tail through the four-word step.
-template <typename Four>
-__attribute__((target("avx2"), flatten)) void addNoiseRowWide(const uint32_t *in, uint32_t *out, int w, int y,
-                                                             uint32_t base, float amount, bool color, bool runs,
-                                                             Four &four)
+// One row of addNoise or film grain in groups of U's words from x: runs of
+// opaque groups where runs (run(x) gives the first word after its run),
+// else each opaque group through group(p, x); other groups through the
+// four-word step. Returns the first word of the row's last, short group.
+template <typename U, typename Run, typename Group, typename Four>
+__attribute__((always_inline)) inline int opaqueGroups(const uint32_t *in, uint32_t *out, int x, int w, int y,
+                                                       bool runs, Run &run, Group &group, Four &four)
 {
-    const bool fold = runs && foldableAmount(amount);
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        if (fold) {
-            x = color ? noiseRunWide<true>(in, out, x, w, base, amount) : noiseRunWide<false>(in, out, x, w, base, amount);
-            if (x + 8 > w)
+    constexpr int n = int(sizeof(U) / 4);
+    for (; x + n <= w; x += n) {
+        if (runs) {
+            x = run(x);
+            if (x + n > w)
                 break;
         }
-        U8 p;
+        U p;
         __builtin_memcpy(&p, in + x, sizeof p);
-        if (allOpaque8(p)) {
-            const U8 xs = U8{0, 1, 2, 3, 4, 5, 6, 7} + uint32_t(x);
-            const U8 o = noiseOpaque8(p, xs * 3u + base, amount, color);
+        if (fast::allOpaque(p)) {
+            const U o = group(p, x);
             __builtin_memcpy(out + x, &o, sizeof o);
             continue;
         }
-        for (int h = 0; h < 8; h += 4) {
-            U4 q;
-            __builtin_memcpy(&q, in + x + h, sizeof q);
-            const int xh = x + h;
-            const U4 o = four(q, fast::Spot{I4{xh, xh + 1, xh + 2, xh + 3}, y});
-            __builtin_memcpy(out + xh, &o, sizeof o);
-        }
+        fourByFour(in, out, x, n, y, four);
     }
-    fast::detail::wordRow(in, out, w, y, four, x);
+    return x;
 }
 
-template <typename Four>
-JORV_WIDEST __attribute__((flatten)) void addNoiseRowWidest(const uint32_t *in, uint32_t *out, int w, int y,
-                                                            uint32_t base, float amount, bool color, Four &four)
+// Column numbers from x, one a lane.
+template <typename U>
+__attribute__((always_inline)) inline U columnsFrom(int x)
 {
-    const bool fold = foldableAmount(amount);
-    int x = 0;
-    for (; x + 16 <= w; x += 16) {
-        if (fold) {
-            x = color ? noiseRunWidest<true>(in, out, x, w, base, amount)
-                      : noiseRunWidest<false>(in, out, x, w, base, amount);
-            if (x + 16 > w)
-                break;
-        }
-        U16 p;
-        __builtin_memcpy(&p, in + x, sizeof p);
-        if (allOpaque16(p)) {
-            const U16 xs = U16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + uint32_t(x);
-            const U16 o = noiseOpaque16(p, xs * 3u + base, amount, color);
-            __builtin_memcpy(out + x, &o, sizeof o);
-            continue;
-        }
-        fourByFour(in, out, x, 16, y, four);
-    }
-    fast::detail::wordRow(in, out, w, y, four, x);
+    U xs;
+    for (int k = 0; k < int(sizeof(U) / 4); ++k)
+        xs[k] = uint32_t(k);
+    return xs + uint32_t(x);
 }
 
 void addNoise(EffectCtx &c)
@@ -589,14 +556,31 @@ void addNoise(EffectCtx &c)
     auto four = [&](U4 p, const fast::Spot &at) {
         return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); });
     };
-    const bool widest = fast::detail::widestRows(), runs = wideRuns();
+    const bool widest = fast::detail::widestRows();
+    const bool runs = (widest || wideRuns()) && foldableAmount(am);
+    // Runs of opaque groups, else opaque groups one by one, in groups of
+    // sixteen words with AVX-512 or eight with AVX2.
+    auto row = [&](auto group, const uint32_t *in, uint32_t *out, int y) {
+        using U = typename decltype(group)::Words;
+        const uint32_t base = uint32_t(y) * W * 3u + s;
+        auto run = [&](int x) {
+            if constexpr (sizeof(U) == 64)
+                return color ? noiseRunWidest<true>(in, out, x, int(W), base, am)
+                             : noiseRunWidest<false>(in, out, x, int(W), base, am);
+            else
+                return color ? noiseRunWide<true>(in, out, x, int(W), base, am)
+                             : noiseRunWide<false>(in, out, x, int(W), base, am);
+        };
+        auto opaque = [&](U p, int x) { return noiseOpaque(p, columnsFrom<U>(x) * 3u + base, am, color); };
+        const int x = opaqueGroups<U>(in, out, 0, int(W), y, runs, run, opaque, four);
+        fast::detail::wordRow(in, out, int(W), y, four, x);
+    };
     afx::inFineBands(c.img->height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             if (widest)
-                addNoiseRowWidest(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, four);
+                fast::detail::widestRowOf(row, passage.from(y), passage.to(y), y);
             else
-                addNoiseRowWide(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, runs,
-                                four);
+                fast::detail::wideRowOf(row, passage.from(y), passage.to(y), y);
         }
     });
 }
@@ -618,18 +602,17 @@ NoiseAxis noiseAxis(float v, uint32_t prime)
     return {uint32_t(i) * prime, f * f * (3.f - 2.f * f), i};
 }
 
-// filmGrain's pixel step on eight opaque words with AVX2, lane by lane the
-// float steps of unpackOpaque, the grain and packOpaque.
-__attribute__((target("avx2"))) inline U8 grainOpaque8(U8 p, F8 noise, float strength)
+// filmGrain's pixel step on a group of opaque words, lane by lane the float
+// steps of unpackOpaque, the grain and packOpaque.
+template <typename U, typename F>
+__attribute__((always_inline)) inline U grainOpaque(U p, F noise, float strength)
 {
-    const F8 inv = F8{} + 0.003921569f, half = F8{} + 0.5f, one = F8{} + 1.f;
-    F8 r = __builtin_convertvector(I8((p >> 16) & 255u), F8) * inv;
-    F8 g = __builtin_convertvector(I8((p >> 8) & 255u), F8) * inv;
-    F8 b = __builtin_convertvector(I8(p & 255u), F8) * inv;
-    const F8 Y = (F8{} + 0.2126f) * r + (F8{} + 0.7152f) * g + (F8{} + 0.0722f) * b;
-    const F8 d = ((F8{} + 4.f) * Y * (one - Y) + (F8{} + 0.35f)) * (noise - half) * (F8{} + strength);
+    F r, g, b;
+    fast::unpackOpaque(p, r, g, b);
+    const F Y = fast::luma(r, g, b);
+    const F d = ((F{} + 4.f) * Y * (1.f - Y) + 0.35f) * (noise - 0.5f) * strength;
     r += d, g += d, b += d;
-    return (U8{} + 0xFF000000u) | (opaqueByte8(r) << 16) | (opaqueByte8(g) << 8) | opaqueByte8(b);
+    return fast::packOpaque(r, g, b);
 }
 
 // One of filmGrain's lerps along a row of noise cells (row cell hash term
@@ -660,18 +643,6 @@ __attribute__((target("avx2"))) void grainLineWide(const uint32_t *cells, const 
     }
 }
 
-JORV_WIDEST inline U16 grainOpaque16(U16 p, F16 noise, float strength)
-{
-    const F16 inv = F16{} + 0.003921569f, half = F16{} + 0.5f, one = F16{} + 1.f;
-    F16 r = __builtin_convertvector(I16((p >> 16) & 255u), F16) * inv;
-    F16 g = __builtin_convertvector(I16((p >> 8) & 255u), F16) * inv;
-    F16 b = __builtin_convertvector(I16(p & 255u), F16) * inv;
-    const F16 Y = (F16{} + 0.2126f) * r + (F16{} + 0.7152f) * g + (F16{} + 0.0722f) * b;
-    const F16 d = ((F16{} + 4.f) * Y * (one - Y) + (F16{} + 0.35f)) * (noise - half) * (F16{} + strength);
-    r += d, g += d, b += d;
-    return (U16{} + 0xFF000000u) | (opaqueByte16(r) << 16) | (opaqueByte16(g) << 8) | opaqueByte16(b);
-}
-
 // The constants of filmGrain's opaque groups.
 template <typename L>
 struct GrainConstants
@@ -693,7 +664,7 @@ struct GrainConstants
     }
 };
 
-// grainOpaque16 of an opaque group, packed as noiseRun packs.
+// grainOpaque of an opaque group, packed as noiseRun packs.
 template <typename L>
 __attribute__((always_inline)) inline typename L::U grainGroup(typename L::U p, typename L::F t, typename L::F b16,
                                                                const GrainConstants<L> &g)
@@ -717,12 +688,13 @@ __attribute__((always_inline)) inline int grainRun(const uint32_t *in, uint32_t 
     using F = typename L::F;
     using U = typename L::U;
     constexpr int n = L::kWords;
-    const GrainConstants<L> g = GrainConstants<L>::make(ys, strength);
+    const GrainConstants<L> made = GrainConstants<L>::make(ys, strength);
+    const GrainConstants<L> &g = L::kept(made);
     // Two groups a check while both are opaque.
     for (; x + 2 * n <= w; x += 2 * n) {
         U p0, p1;
-        __builtin_prefetch(in + x + kAhead);
-        __builtin_prefetch(in + x + n + kAhead);
+        for (int line = 0; line < 2 * n; line += 16)
+            __builtin_prefetch(in + x + line + kAhead);
         __builtin_memcpy(&p0, in + x, sizeof p0);
         __builtin_memcpy(&p1, in + x + n, sizeof p1);
         if (!opaqueGroup<L>(p0 & p1, g.c))
@@ -764,44 +736,6 @@ JORV_RUNS_WIDE __attribute__((noinline, flatten)) int grainRunWide(const uint32_
     return grainRun<RunLanes8>(in, out, x, w, top, bottom, ys, strength);
 }
 
-// One row of film grain with AVX2: runs of opaque groups where the processor
-// has fused multiply-adds, else eight opaque words at a time from the row's
-// two noise lerps; other groups and the tail through the four-word step.
-template <typename Four>
-__attribute__((target("avx2"), flatten)) void grainRowWide(const uint32_t *in, uint32_t *out, int w, int y,
-                                                          const float *top, const float *bottom, float ys,
-                                                          float strength, bool runs, Four &four)
-{
-    // The grain moves a channel by at most 0.7 strength.
-    const bool saturate = runs && std::fabs(strength) <= 4.f;
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        if (saturate) {
-            x = grainRunWide(in, out, x, w, top, bottom, ys, strength);
-            if (x + 8 > w)
-                break;
-        }
-        U8 p;
-        __builtin_memcpy(&p, in + x, sizeof p);
-        if (allOpaque8(p)) {
-            F8 t, b8;
-            __builtin_memcpy(&t, top + x, sizeof t);
-            __builtin_memcpy(&b8, bottom + x, sizeof b8);
-            const U8 o = grainOpaque8(p, t + (b8 - t) * (F8{} + ys), strength);
-            __builtin_memcpy(out + x, &o, sizeof o);
-            continue;
-        }
-        for (int h = 0; h < 8; h += 4) {
-            U4 q;
-            __builtin_memcpy(&q, in + x + h, sizeof q);
-            const int xh = x + h;
-            const U4 o = four(q, fast::Spot{I4{xh, xh + 1, xh + 2, xh + 3}, y});
-            __builtin_memcpy(out + xh, &o, sizeof o);
-        }
-    }
-    fast::detail::wordRow(in, out, w, y, four, x);
-}
-
 // p + x elements, x possibly before the row, for masked loads and stores
 // that touch only their lanes.
 template <typename T>
@@ -825,42 +759,47 @@ JORV_WIDEST inline bool grainLanesWidest(const uint32_t *in, uint32_t *out, int 
     return true;
 }
 
-template <typename Four>
-JORV_WIDEST __attribute__((flatten)) void grainRowWidest(const uint32_t *in, uint32_t *out, int w, int y,
-                                                         const float *top, const float *bottom, float ys,
-                                                         float strength, Four &four)
+// One row of film grain in groups of U's words: runs of opaque groups
+// where runs, else opaque groups one by one, from the row's two noise
+// lerps; other groups and the tail through the four-word step.
+template <typename U, typename Four>
+__attribute__((always_inline)) inline void grainRow(const uint32_t *in, uint32_t *out, int w, int y,
+                                                    const float *top, const float *bottom, float ys,
+                                                    float strength, bool runs, Four &four)
 {
+    using F = typename fast::LaneTypes<U>::F;
+    constexpr bool widest = sizeof(U) == 64;
     // The grain moves a channel by at most 0.7 strength.
-    const bool saturate = std::fabs(strength) <= 4.f;
+    const bool saturate = runs && std::fabs(strength) <= 4.f;
     int x = 0;
-    // The first words up to a cache line boundary of the output as the last
-    // lanes of one group: the runs' loads and stores are then not split
-    // (rows of the source and a new picture start alike off the boundaries).
-    const int lead = int((64 - reinterpret_cast<uintptr_t>(out) % 64) % 64 / 4);
-    if (saturate && lead > 0 && w >= lead + 16
-        && grainLanesWidest(in, out, lead - 16, __mmask16(0xFFFFu << (16 - lead)), top, bottom, ys, strength))
-        x = lead;
-    for (; x + 16 <= w; x += 16) {
-        if (saturate) {
-            x = grainRunWidest(in, out, x, w, top, bottom, ys, strength);
-            if (x + 16 > w)
-                break;
-        }
-        U16 p;
-        __builtin_memcpy(&p, in + x, sizeof p);
-        if (allOpaque16(p)) {
-            F16 t, b16;
-            __builtin_memcpy(&t, top + x, sizeof t);
-            __builtin_memcpy(&b16, bottom + x, sizeof b16);
-            const U16 o = grainOpaque16(p, t + (b16 - t) * (F16{} + ys), strength);
-            __builtin_memcpy(out + x, &o, sizeof o);
-            continue;
-        }
-        fourByFour(in, out, x, 16, y, four);
+    if constexpr (widest) {
+        // The first words up to a cache line boundary of the output as the
+        // last lanes of one group: the runs' loads and stores are then not
+        // split (rows of the source and a new picture start alike off the
+        // boundaries).
+        const int lead = int((64 - reinterpret_cast<uintptr_t>(out) % 64) % 64 / 4);
+        if (saturate && lead > 0 && w >= lead + 16
+            && grainLanesWidest(in, out, lead - 16, __mmask16(0xFFFFu << (16 - lead)), top, bottom, ys, strength))
+            x = lead;
     }
-    if (saturate && x < w && x + 16 > w
-        && grainLanesWidest(in, out, x, __mmask16((1u << (w - x)) - 1), top, bottom, ys, strength))
-        x = w;
+    auto run = [&](int from) {
+        if constexpr (widest)
+            return grainRunWidest(in, out, from, w, top, bottom, ys, strength);
+        else
+            return grainRunWide(in, out, from, w, top, bottom, ys, strength);
+    };
+    auto opaque = [&](U p, int at) {
+        F t, b;
+        __builtin_memcpy(&t, top + at, sizeof t);
+        __builtin_memcpy(&b, bottom + at, sizeof b);
+        return grainOpaque(p, t + (b - t) * ys, strength);
+    };
+    x = opaqueGroups<U>(in, out, x, w, y, saturate, run, opaque, four);
+    if constexpr (widest) {
+        if (saturate && x < w && x + 16 > w
+            && grainLanesWidest(in, out, x, __mmask16((1u << (w - x)) - 1), top, bottom, ys, strength))
+            x = w;
+    }
     fast::detail::wordRow(in, out, w, y, four, x);
 }
 
@@ -1172,10 +1111,14 @@ void filmGrain(EffectCtx &c)
                         r += d, g += d, b += d;
                     });
                 };
+                auto row = [&](auto group, const uint32_t *in, uint32_t *out, int y) {
+                    grainRow<typename decltype(group)::Words>(in, out, W, y, top, bottom, ry.smooth, strength,
+                                                              widest || runs, grain);
+                };
                 if (widest)
-                    grainRowWidest(passage.from(y), passage.to(y), W, y, top, bottom, ry.smooth, strength, grain);
+                    fast::detail::widestRowOf(row, passage.from(y), passage.to(y), y);
                 else if (wide)
-                    grainRowWide(passage.from(y), passage.to(y), W, y, top, bottom, ry.smooth, strength, runs, grain);
+                    fast::detail::wideRowOf(row, passage.from(y), passage.to(y), y);
                 else
                     fast::detail::wordRow(passage.from(y), passage.to(y), W, y, grain);
             };
