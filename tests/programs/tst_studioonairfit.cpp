@@ -290,7 +290,8 @@ void TestStudioOnAirFit::lowerThirdsStackReadable_data()
     const QString nameTitle = QStringLiteral("titleperson=ANN LEE|REPORTER@300;titleon=1@600;");
     const QString strap = QStringLiteral("straptext=NEWS|ROADS REOPEN TONIGHT|@300;strapon=1@600;");
     const QString gfxLowerThird = QStringLiteral("gfxsel=17@300;gfxtext=0,BEN FORD@350;gfxtake=17@700;");
-    const Place tickerWords{QRectF(0.55, 0.89, 0.4, 0.07), kWhite, "POLLSCLOSEATEIGHT"};
+    // The ticker crawls: across its whole band one copy of its words always stands whole.
+    const Place tickerWords{QRectF(0.02, 0.89, 0.96, 0.07), kWhite, "POLLSCLOSEATEIGHT"};
     const Place nameWords{QRectF(0.06, 0.735, 0.24, 0.075), kBlack, "^ANNLEE$"};
     // Each later band stands on those below it, its words in their own place.
     QTest::newRow("CG page and name title")
