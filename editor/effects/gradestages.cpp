@@ -4,15 +4,20 @@
 #include "editor/effects/colourops.h"
 #include "editor/effects/gradegamut.h"
 #include "editor/effects/gradewide.h"
+#include "editor/effects/gradewidest.h"
 
 #include <QObject>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 // GCC 12 takes the intrinsics' undefined sources for uninitialised values.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The wide vectors only pass between functions inlined into their wide forms.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace editor {
 
@@ -121,7 +126,68 @@ inline uint8_t nearTheEdge(QRgb v)
     return uint8_t(chroma >= 0.999f * room * room);
 }
 
-constexpr int kLimitChunk = 256;
+// nearTheEdge on a vector of words, the same steps lane by lane, as bits.
+// Each test reads the sign of a difference, which rounding never turns, so
+// the lanes need no comparison (built outside the wide forms, sixteen-lane
+// comparisons would be split lane by lane). The room's bound is the smaller
+// of the two edges' bounds.
+template <typename F, typename I>
+__attribute__((always_inline)) inline uint32_t nearTheEdgeBits(I v)
+{
+    constexpr uint32_t all = uint32_t(uint64_t(1) << (sizeof(I) / 4)) - 1;
+    // Y, 10 000 B - Y and 10 000 R - Y as weighted sums of the (blue, red) and
+    // (green, alpha) halves: whole numbers below 2^24, as the float steps give them.
+    const I blueRed = v & 0x00FF00FF, greenAlpha = (v >> 8) & 0x00FF00FF;
+    const I green = afx::wide::pairSums(greenAlpha, I{} + 7152);
+    const I luma = afx::wide::pairSums(blueRed, I{} + (2126 << 16 | 722)) + green;
+    const I blue = afx::wide::pairSums(blueRed, I{} + int32_t(0xF7B20000u | 9278)) - green; // (9278, -2126)
+    const I red = afx::wide::pairSums(blueRed, I{} + int32_t(7874u << 16 | 0xFD2Eu)) - green; // (-722, 7874)
+    const F y = __builtin_convertvector(luma, F), db = __builtin_convertvector(blue, F),
+            dr = __builtin_convertvector(red, F);
+    const F up = y + 510000.f, down = 3060000.f - y;
+    const F chroma = 0.242064f * db * db + 0.769129f * dr * dr;
+    const I inside = I(chroma - 0.999f * up * up) & I(chroma - 0.999f * down * down);
+    return ~uint32_t(afx::wide::laneBits(inside)) & all;
+}
+
+// Bits of the pixels of q[0..n), n <= 64, that nearTheEdge flags or whose
+// alpha is below translucent: a vector of lanes at a time, the rest one by one.
+template <typename F, typename I>
+__attribute__((always_inline)) inline uint64_t nearBits(const QRgb *q, int n, uint32_t translucent)
+{
+    constexpr int lanes = int(sizeof(I) / 4);
+    uint64_t bits = 0;
+    int i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        I v;
+        std::memcpy(&v, q + i, sizeof v);
+        uint32_t flagged = nearTheEdgeBits<F>(v);
+        if (translucent != 0)
+            flagged |= uint32_t(afx::wide::laneBits(((v >> 24) & 255) - int32_t(translucent)));
+        bits |= uint64_t(flagged) << i;
+    }
+    for (; i < n; ++i)
+        bits |= uint64_t(nearTheEdge(q[i]) | uint8_t((q[i] >> 24) < translucent)) << i;
+    return bits;
+}
+
+GRADE_WIDEST __attribute__((flatten)) uint64_t nearBitsWidest(const QRgb *q, int n, uint32_t translucent)
+{
+    return nearBits<afx::wide::F16, afx::wide::I16>(q, n, translucent);
+}
+
+GRADE_WIDE __attribute__((flatten)) uint64_t nearBitsWide(const QRgb *q, int n, uint32_t translucent)
+{
+    return nearBits<afx::wide::F8, afx::wide::I8>(q, n, translucent);
+}
+
+uint64_t nearBitsPlain(const QRgb *q, int n, uint32_t translucent)
+{
+    return nearBits<afx::wide::F4, afx::wide::I4>(q, n, translucent);
+}
+
+// Pixels a limiter's test covers at once: the bits of a word.
+constexpr int kLimitChunk = 64;
 constexpr int kSecondaryRun = 64;
 
 // The qualifier and skin line of gradeFinish, what stays fixed over a picture.
@@ -832,20 +898,18 @@ void legalize(QImage &picture)
             out = qPremultiply(out);
         *pixel = out;
     };
-    const bool four = afx::wide::available();
+    // The widest test this thread's passes may take; the plain form also limits one pixel at a time.
+    const bool widest = vfx::fast::detail::widestRows(), four = vfx::fast::detail::wideRows();
+    const auto flagged = widest ? nearBitsWidest : four ? nearBitsWide : nearBitsPlain;
     eachRow(picture, [&](QRgb *p, int w) {
-        std::array<uint8_t, kLimitChunk> near;
         for (int x0 = 0; x0 < w; x0 += kLimitChunk) {
             const int n = std::min(kLimitChunk, w - x0);
             QRgb *q = p + x0;
-            for (int i = 0; i < n; ++i)
-                near[size_t(i)] = nearTheEdge(q[i]) | uint8_t((q[i] >> 24) < translucent);
             // Pixels judged by their stored values go four at a time.
             QRgb *group[4];
             int grouped = 0;
-            for (int i = 0; i < n; ++i) {
-                if (!near[size_t(i)])
-                    continue;
+            for (uint64_t near = flagged(q, n, translucent); near != 0; near &= near - 1) {
+                const int i = std::countr_zero(near);
                 if (!four || (q[i] >> 24) < translucent) {
                     limitPixel(q + i);
                     continue;

@@ -131,5 +131,33 @@ GRADE_WIDE inline int laneBits(I8 m)
 {
     return _mm256_movemask_ps(__m256(m));
 }
+GRADE_WIDEST inline int laneBits(I16 m)
+{
+    return _mm512_movepi32_mask(__m512i(m));
+}
+
+// Four lanes, for the forms that take the baseline instructions only.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+inline int laneBits(I4 m)
+{
+    return _mm_movemask_ps(__m128(m));
+}
+
+// Each 32-bit lane of a as two signed 16-bit halves times those of w, summed:
+// (lo, hi) . (wlo, whi), exact in 32 bits.
+inline I4 pairSums(I4 a, I4 w)
+{
+    return I4(_mm_madd_epi16(__m128i(a), __m128i(w)));
+}
+GRADE_WIDE inline I8 pairSums(I8 a, I8 w)
+{
+    return I8(_mm256_madd_epi16(__m256i(a), __m256i(w)));
+}
+GRADE_WIDEST inline I16 pairSums(I16 a, I16 w)
+{
+    return I16(_mm512_madd_epi16(__m512i(a), __m512i(w)));
+}
 
 } // namespace editor::afx::wide

@@ -2,13 +2,21 @@
 
 #include "common/unittexts.h"
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/gradegamut.h"
+#include "editor/effects/gradewidest.h"
 
 #include <QObject>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <mutex>
+
+// The wide vectors only pass between functions inlined into their wide forms.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace editor {
 
@@ -93,6 +101,99 @@ inline bool cellOf(int64_t v, int cells, int *cell)
     return true;
 }
 
+// Output heights up to which the luma trace's rows are worked out in single
+// precision: there a row's value is off by less than h x 1.8e-7 < kRowDoubt,
+// and a value that near a row's edge is worked out the exact way instead.
+constexpr int kFloatRows = 4096;
+constexpr float kRowDoubt = 1.f / 1024;
+// Counts up to which the trace's brightness is kept once worked out.
+constexpr int kKeptBrightness = 1 << 16;
+
+// What a trace's counting reads: cells column after column, h rows each.
+struct TraceCells
+{
+    const int *columnStart; // per source column: the first cell of its output column
+    int *cells;
+    int h;
+    uint32_t opaque;
+    float scale;      // (h - 1) / 2 550 000
+    int64_t rowScale; // the same in fixed point
+    const double *lr, *lg, *lb;
+};
+
+// lumaRow of the luma's table sum, from the exact luma form where it tells.
+inline int traceRow(QRgb v, const TraceCells &t)
+{
+    int row;
+    if (!cellOf((2550000 - lumaTimes10k(v)) * t.rowScale + kFixedOne / 2, t.h, &row))
+        row = lumaRow(t.lr[qRed(v)] + t.lg[qGreen(v)] + t.lb[qBlue(v)], t.h);
+    return row;
+}
+
+// Counts the luma trace of the pixels x .. x1 of a row, one by one.
+void lumaExact(const QRgb *p, int x, int x1, const TraceCells &t)
+{
+    for (; x < x1; ++x) {
+        const QRgb v = p[x] | t.opaque;
+        if (qAlpha(v) != 0)
+            ++t.cells[t.columnStart[x] + traceRow(v, t)];
+    }
+}
+
+// The same, a vector of lanes at a time. Tests read the sign of a difference
+// (built outside the wide forms, sixteen-lane comparisons would be split lane
+// by lane); a lane whose row is in doubt takes the exact way, the tail goes
+// one by one.
+template <typename F, typename I>
+__attribute__((always_inline)) inline void lumaLanes(const QRgb *p, int x, int x1, const TraceCells &t)
+{
+    constexpr int lanes = int(sizeof(I) / 4);
+    for (; x + lanes <= x1; x += lanes) {
+        I v, start;
+        std::memcpy(&v, p + x, sizeof v);
+        std::memcpy(&start, t.columnStart + x, sizeof start);
+        v |= int32_t(t.opaque);
+        const F r = __builtin_convertvector((v >> 16) & 255, F), g = __builtin_convertvector((v >> 8) & 255, F),
+                b = __builtin_convertvector(v & 255, F);
+        // Y times 10 000: whole numbers below 2^24, so exact.
+        const F y = 2126.f * r + 7152.f * g + 722.f * b;
+        const F at = (2550000.f - y) * t.scale + 0.5f;
+        const I row = __builtin_convertvector(at, I);
+        const F fraction = at - __builtin_convertvector(row, F);
+        const uint32_t clear = uint32_t(afx::wide::laneBits(((v >> 24) & 255) - 1));
+        const uint32_t doubt = uint32_t(afx::wide::laneBits(I(fraction - kRowDoubt) | I((1 - kRowDoubt) - fraction)));
+        // Stored and read back (the empty statement keeps them in memory):
+        // cheaper than taking the lanes out of the register one by one.
+        alignas(sizeof(I)) int cell[lanes];
+        *reinterpret_cast<I *>(cell) = start + row;
+        asm("" : : "m"(cell));
+        if ((clear | doubt) == 0) {
+            for (int i = 0; i < lanes; ++i)
+                ++t.cells[cell[i]];
+            continue;
+        }
+        for (int i = 0; i < lanes; ++i)
+            if (!(clear >> i & 1))
+                ++t.cells[doubt >> i & 1 ? t.columnStart[x + i] + traceRow(p[x + i] | t.opaque, t) : cell[i]];
+    }
+    lumaExact(p, x, x1, t);
+}
+
+GRADE_WIDEST __attribute__((flatten)) void lumaWidest(const QRgb *p, int x0, int x1, const TraceCells &t)
+{
+    lumaLanes<afx::wide::F16, afx::wide::I16>(p, x0, x1, t);
+}
+
+GRADE_WIDE __attribute__((flatten)) void lumaWide(const QRgb *p, int x0, int x1, const TraceCells &t)
+{
+    lumaLanes<afx::wide::F8, afx::wide::I8>(p, x0, x1, t);
+}
+
+void lumaPlain(const QRgb *p, int x0, int x1, const TraceCells &t)
+{
+    lumaLanes<afx::wide::F4, afx::wide::I4>(p, x0, x1, t);
+}
+
 } // namespace
 
 QStringList scopeModeNames()
@@ -122,15 +223,15 @@ QImage gamutOverlay(const QImage &frame, QSize size)
 QImage waveformImage(const QImage &picture, QSize size, bool parade)
 {
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    if (picture.isNull() || size.isEmpty())
+    const int w = size.width(), h = size.height(), parts = parade ? 3 : 1, cw = w / parts;
+    // Cells are counted in int: a trace of more cells than that stays empty.
+    if (picture.isNull() || size.isEmpty() || cw <= 0 || qint64(w) * h > std::numeric_limits<int>::max()) {
+        out.fill(Qt::transparent);
         return out;
+    }
     uint32_t opaque;
     const QImage img = argbWords(picture, &opaque);
-    const int w = size.width(), h = size.height(), sw = img.width();
-    const int parts = parade ? 3 : 1, cw = w / parts;
-    if (cw <= 0)
-        return out;
+    const int sw = img.width();
     // Source columns of each output column: bands over output columns write
     // disjoint cells, so no band's counts need merging.
     std::vector<int> firstSource(static_cast<size_t>(cw) + 1, sw);
@@ -147,72 +248,95 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
         lg[size_t(v)] = kLumaGreen * v;
         lb[size_t(v)] = kLumaBlue * v;
     }
-    // lumaRow's (1 - l / 255) (h - 1) + 0.5 with l = Y / 10 000.
-    const int64_t rowScale = fixedScale(double(h - 1) / 2550000);
-    std::vector<int> count(size_t(w) * size_t(h), 0);
-    const int rows = img.height();
-    // Output column of each source column (those of a band of columns are contiguous).
-    std::vector<int> columnOf(static_cast<size_t>(sw), cw - 1);
+    // The cells column after column, so a band's columns are one stretch of
+    // memory and each column's rows lie together; each band clears its own.
+    const std::unique_ptr<int[]> count(new int[size_t(w) * size_t(h)]);
+    std::fill(count.get() + size_t(parts * cw) * size_t(h), count.get() + size_t(w) * size_t(h), 0);
+    // The first cell of each source column's output column (those of a band of columns are contiguous).
+    std::vector<int> columnStart(static_cast<size_t>(sw), (cw - 1) * h);
     for (int c = 0; c < cw; ++c)
         for (int x = firstSource[size_t(c)]; x < firstSource[size_t(c) + 1]; ++x)
-            columnOf[size_t(x)] = c;
-    int *const cells = count.data();
-    const int *const columns = columnOf.data();
-    const size_t stride = size_t(w);
+            columnStart[size_t(x)] = c * h;
+    // lumaRow's (1 - l / 255) (h - 1) + 0.5 with l = Y / 10 000.
+    const TraceCells t{columnStart.data(), count.get(), h, opaque, float(double(h - 1) / 2550000),
+                       fixedScale(double(h - 1) / 2550000), lr.data(), lg.data(), lb.data()};
+    const auto luma = h > kFloatRows                          ? lumaExact
+        : vfx::fast::detail::widestRows()                     ? lumaWidest
+        : vfx::fast::detail::wideRows()                       ? lumaWide
+                                                              : lumaPlain;
+    const int rows = img.height();
+    const size_t part = size_t(cw) * size_t(h);
+    int peak = 1;
+    std::mutex merge;
     afx::inBands(cw, [&](int c0, int c1) {
+        int *const cells = t.cells;
+        for (int k = 0; k < parts; ++k)
+            std::fill(cells + size_t(k) * part + size_t(c0) * size_t(h), cells + size_t(k) * part + size_t(c1) * size_t(h),
+                      0);
         const int x0 = firstSource[size_t(c0)], x1 = firstSource[size_t(c1)];
         for (int y = 0; y < rows; ++y) {
             const QRgb *p = line(img, y);
             if (!parade) {
-                for (int x = x0; x < x1; ++x) {
-                    const QRgb v = p[x] | opaque;
-                    if (qAlpha(v) == 0)
-                        continue;
-                    int row;
-                    if (!cellOf((2550000 - lumaTimes10k(v)) * rowScale + kFixedOne / 2, h, &row))
-                        row = lumaRow(lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))], h);
-                    ++cells[size_t(row) * stride + size_t(columns[x])];
-                }
-            } else {
-                for (int x = x0; x < x1; ++x) {
-                    const QRgb v = p[x] | opaque;
-                    if (qAlpha(v) == 0)
-                        continue;
-                    const size_t col = size_t(columns[x]);
-                    ++cells[size_t(rowOf[size_t(qRed(v))]) * stride + col];
-                    ++cells[size_t(rowOf[size_t(qGreen(v))]) * stride + size_t(cw) + col];
-                    ++cells[size_t(rowOf[size_t(qBlue(v))]) * stride + size_t(2 * cw) + col];
+                luma(p, x0, x1, t);
+                continue;
+            }
+            for (int x = x0; x < x1; ++x) {
+                const QRgb v = p[x] | opaque;
+                if (qAlpha(v) == 0)
+                    continue;
+                int *const column = cells + columnStart[size_t(x)];
+                ++column[rowOf[size_t(qRed(v))]];
+                ++column[part + size_t(rowOf[size_t(qGreen(v))])];
+                ++column[2 * part + size_t(rowOf[size_t(qBlue(v))])];
+            }
+        }
+        int most = 1;
+        for (int k = 0; k < parts; ++k)
+            most = std::max(most, *std::max_element(cells + size_t(k) * part + size_t(c0) * size_t(h),
+                                                    cells + size_t(k) * part + size_t(c1) * size_t(h)));
+        std::lock_guard<std::mutex> lock(merge);
+        peak = std::max(peak, most);
+    });
+    const int norm = std::max(4, peak / 3);
+    const double normLog = std::log(1.0 + norm);
+    // The word of each brightness in each part's colours; 0 stays transparent.
+    std::array<std::array<uint32_t, 256>, 3> words{};
+    for (uint32_t b = 1; b < 256; ++b) {
+        const auto word = [b](uint32_t r, uint32_t g, uint32_t bl) { return (b << 24) | (r << 16) | (g << 8) | bl; };
+        if (!parade) {
+            words[0][b] = word(150 * b / 255, b, 170 * b / 255);
+            continue;
+        }
+        words[0][b] = word(b, 70 * b / 255, 60 * b / 255);
+        words[1][b] = word(70 * b / 255, b, 80 * b / 255);
+        words[2][b] = word(80 * b / 255, 120 * b / 255, b);
+    }
+    uchar *const bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int *const cells = count.get();
+    afx::inBands(h, [&](int y0, int y1) {
+        // Each count's brightness, worked out once (every count above 0 is at least 60).
+        std::vector<uint8_t> kept(size_t(std::min(peak, kKeptBrightness)) + 1, 0);
+        for (int y = y0; y < y1; ++y) {
+            auto *o = reinterpret_cast<QRgb *>(bits + stride * y);
+            for (int k = 0; k < parts; ++k) {
+                const uint32_t *const colour = words[size_t(k)].data();
+                for (int x = k * cw, end = k == parts - 1 ? w : x + cw; x < end; ++x) {
+                    const int n = cells[size_t(x) * size_t(h) + size_t(y)];
+                    int b = 0;
+                    if (n > kKeptBrightness) {
+                        b = brightness(n, normLog);
+                    } else if (n > 0) {
+                        uint8_t &known = kept[size_t(n)];
+                        if (known == 0)
+                            known = uint8_t(brightness(n, normLog));
+                        b = known;
+                    }
+                    o[x] = colour[b];
                 }
             }
         }
     });
-    const int peak = std::max(1, *std::max_element(count.begin(), count.end()));
-    const int norm = std::max(4, peak / 3);
-    const double normLog = std::log(1.0 + norm);
-    for (int y = 0; y < h; ++y) {
-        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = count[size_t(y) * size_t(w) + size_t(x)];
-            if (n <= 0)
-                continue;
-            const uint32_t b = uint32_t(brightness(n, normLog));
-            if (b == 0)
-                continue;
-            uint32_t r, g, bl;
-            if (!parade) {
-                r = 150 * b / 255, g = b, bl = 170 * b / 255;
-            } else {
-                const int part = std::min(x / std::max(cw, 1), 2);
-                if (part == 0)
-                    r = b, g = 70 * b / 255, bl = 60 * b / 255;
-                else if (part == 1)
-                    r = 70 * b / 255, g = b, bl = 80 * b / 255;
-                else
-                    r = 80 * b / 255, g = 120 * b / 255, bl = b;
-            }
-            o[x] = (b << 24) | (r << 16) | (g << 8) | bl;
-        }
-    }
     return out;
 }
 

@@ -2,11 +2,16 @@
 
 // Pictures the effect tests share, made in code.
 
+#include "editor/effects/colourops.h"
+
 #include <QColor>
 #include <QImage>
+#include <QMetaType>
 #include <QPainter>
+#include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace effecttest {
 
@@ -66,4 +71,33 @@ inline uint32_t word(const QImage &img, int x, int y)
     return reinterpret_cast<const uint32_t *>(img.constScanLine(y))[x];
 }
 
+// The vector forms a pass takes on this processor: its widest, at most AVX2,
+// and the baseline, each checked against the plain results on any machine.
+enum class VectorForm { Widest, Avx2, Baseline };
+
+inline QString formName(VectorForm form)
+{
+    return form == VectorForm::Widest ? QStringLiteral("widest") : form == VectorForm::Avx2 ? QStringLiteral("AVX2")
+                                                                                          : QStringLiteral("baseline");
+}
+
+// Holds the passes started on this thread to one form while it lives.
+class ScopedVectorForm
+{
+public:
+    explicit ScopedVectorForm(VectorForm form)
+    {
+        if (form == VectorForm::Avx2)
+            m_narrow.emplace();
+        if (form == VectorForm::Baseline)
+            m_plain.emplace();
+    }
+
+private:
+    std::optional<editor::vfx::fast::ScopedNarrowVectors> m_narrow;
+    std::optional<editor::vfx::fast::ScopedPlainVectors> m_plain;
+};
+
 } // namespace effecttest
+
+Q_DECLARE_METATYPE(effecttest::VectorForm)

@@ -356,25 +356,38 @@ private slots:
         QVERIFY(changed > 1000);
     }
 
-    void limiterGivesTheFloatingPathsBytes()
+    // Every colour once, opaque, and translucent noise through the premultiplied
+    // path, in each vector form of the test.
+    void limiterGivesTheFloatingPathsBytes_data()
     {
-        // Every colour once, opaque; then translucent noise through the premultiplied path.
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<effecttest::VectorForm>("form");
         QImage every(4096, 4096, QImage::Format_RGB32);
         for (int y = 0; y < 4096; ++y) {
             auto *row = reinterpret_cast<QRgb *>(every.scanLine(y));
             for (int x = 0; x < 4096; ++x)
                 row[x] = 0xFF000000u | uint32_t(y * 4096 + x);
         }
-        QImage expected = every.copy();
+        const QImage translucent = noise(777, 555, QImage::Format_ARGB32_Premultiplied);
+        for (const auto form : {effecttest::VectorForm::Widest, effecttest::VectorForm::Avx2,
+                                effecttest::VectorForm::Baseline}) {
+            const QByteArray name = effecttest::formName(form).toLatin1();
+            QTest::addRow("every colour, %s", name.constData()) << every << form;
+            QTest::addRow("translucent noise, %s", name.constData()) << translucent << form;
+        }
+    }
+
+    void limiterGivesTheFloatingPathsBytes()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(effecttest::VectorForm, form);
+        QImage expected = picture.copy();
         gradereference::legalize(expected);
-        legalize(every);
-        QVERIFY(every == expected);
-        QImage translucent = noise(777, 555, QImage::Format_ARGB32_Premultiplied);
-        QImage reference = translucent.copy();
-        gradereference::legalize(reference);
-        legalize(translucent);
-        QVERIFY(translucent == reference);
-        QVERIFY(translucent != noise(777, 555, QImage::Format_ARGB32_Premultiplied));
+        QVERIFY(expected != picture);
+        const effecttest::ScopedVectorForm scope(form);
+        QImage got = picture.copy();
+        legalize(got);
+        QVERIFY(got == expected);
     }
 
     void limiterJudgesTranslucentPixelsByColour()

@@ -1,6 +1,7 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/scopes.h"
 
+#include "effectfixtures.h"
 #include "gradereference.h"
 
 #include <QRandomGenerator>
@@ -220,6 +221,8 @@ private slots:
         QTest::newRow("every colour, 300 x 255, 255") << every << QSize(300, 255) << 255;
         QTest::newRow("noise, 400 x 200, 200") << noise << QSize(400, 200) << 200;
         QTest::newRow("noise, 91 x 2, 3") << noise << QSize(91, 2) << 3;
+        // Taller than the rows worked out in single precision.
+        QTest::newRow("noise, 37 x 4099, 5") << noise << QSize(37, 4099) << 5;
     }
 
     void tracesGiveTheFloatingPathsBytes()
@@ -227,8 +230,14 @@ private slots:
         QFETCH(QImage, picture);
         QFETCH(QSize, wave);
         QFETCH(int, side);
-        QVERIFY(waveformImage(picture, wave, false) == gradereference::waveformImage(picture, wave, false));
-        QVERIFY(waveformImage(picture, wave, true) == gradereference::waveformImage(picture, wave, true));
+        const QImage luma = gradereference::waveformImage(picture, wave, false),
+                     parade = gradereference::waveformImage(picture, wave, true);
+        for (const auto form : {effecttest::VectorForm::Widest, effecttest::VectorForm::Avx2,
+                                effecttest::VectorForm::Baseline}) {
+            const effecttest::ScopedVectorForm scope(form);
+            QVERIFY2(waveformImage(picture, wave, false) == luma, qPrintable(effecttest::formName(form)));
+            QVERIFY2(waveformImage(picture, wave, true) == parade, qPrintable(effecttest::formName(form)));
+        }
         QVERIFY(vectorscopeImage(picture, side) == gradereference::vectorscopeImage(picture, side));
         const Histogram ours = histogram(picture), reference = gradereference::histogram(picture);
         QVERIFY(ours.counts == reference.counts);
