@@ -175,7 +175,7 @@ JORV_BYTE_PERMUTES int opaqueRunPermuted(const uint32_t *in, uint32_t *row, int 
 // Each byte's entry of a 256-byte table with AVX2: the sixteen-byte part its
 // low half picks in every sixteenth of the table, then the sixteenth its
 // high half names, picked bit by bit.
-JORV_BYTE_SHUFFLES inline __m256i shuffledLookUp(const uint8_t *t, __m256i v)
+JORV_BYTE_SHUFFLES __attribute__((always_inline)) inline __m256i shuffledLookUp(const uint8_t *t, __m256i v)
 {
     const __m256i low = _mm256_and_si256(v, _mm256_set1_epi8(15));
     __m256i part[16];
@@ -191,8 +191,52 @@ JORV_BYTE_SHUFFLES inline __m256i shuffledLookUp(const uint8_t *t, __m256i v)
     return part[0];
 }
 
+// Thirty-two opaque words at a time through three tables: the words' bytes
+// are sorted channel by channel first (within each 128-bit lane, where the
+// shuffles and unpacks work), so that every lookup fills a register with one
+// channel's bytes instead of picking a third of them, and sorted back after.
+// Up to the first group of 32 with any other alpha; the words done.
+JORV_BYTE_SHUFFLES int opaqueRunSorted(const uint32_t *in, uint32_t *row, int n, const uint8_t *tr, const uint8_t *tg,
+                                       const uint8_t *tb)
+{
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    // Each word's four bytes to the four dwords of its lane: blue, green, red, alpha; its own inverse.
+    const __m256i sort = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                          13, 2, 6, 10, 14, 3, 7, 11, 15);
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const auto *from = reinterpret_cast<const __m256i *>(in + x);
+        const __m256i p0 = _mm256_loadu_si256(from), p1 = _mm256_loadu_si256(from + 1),
+                      p2 = _mm256_loadu_si256(from + 2), p3 = _mm256_loadu_si256(from + 3);
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(p0, p1), _mm256_and_si256(p2, p3));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, alpha), alpha)) != -1)
+            break;
+        const __m256i s0 = _mm256_shuffle_epi8(p0, sort), s1 = _mm256_shuffle_epi8(p1, sort),
+                      s2 = _mm256_shuffle_epi8(p2, sort), s3 = _mm256_shuffle_epi8(p3, sort);
+        // Per lane: (blue, blue, green, green) and (red, red, alpha, alpha) of s0 and s1, likewise s2 and s3.
+        const __m256i bg01 = _mm256_unpacklo_epi32(s0, s1), ra01 = _mm256_unpackhi_epi32(s0, s1);
+        const __m256i bg23 = _mm256_unpacklo_epi32(s2, s3), ra23 = _mm256_unpackhi_epi32(s2, s3);
+        const __m256i b = shuffledLookUp(tb, _mm256_unpacklo_epi64(bg01, bg23));
+        const __m256i g = shuffledLookUp(tg, _mm256_unpackhi_epi64(bg01, bg23));
+        const __m256i r = shuffledLookUp(tr, _mm256_unpacklo_epi64(ra01, ra23));
+        const __m256i a = _mm256_set1_epi8(-1);
+        // Back: (blue, green) and (red, alpha) pairs of each source register, then its dwords in order.
+        const __m256i bgLow = _mm256_unpacklo_epi64(b, g), bgHigh = _mm256_unpackhi_epi64(b, g);
+        const __m256i raLow = _mm256_unpacklo_epi64(r, a), raHigh = _mm256_unpackhi_epi64(r, a);
+        const __m256i br01 = _mm256_unpacklo_epi32(bgLow, raLow), ga01 = _mm256_unpackhi_epi32(bgLow, raLow);
+        const __m256i br23 = _mm256_unpacklo_epi32(bgHigh, raHigh), ga23 = _mm256_unpackhi_epi32(bgHigh, raHigh);
+        auto *to = reinterpret_cast<__m256i *>(row + x);
+        _mm256_storeu_si256(to, _mm256_shuffle_epi8(_mm256_unpacklo_epi32(br01, ga01), sort));
+        _mm256_storeu_si256(to + 1, _mm256_shuffle_epi8(_mm256_unpackhi_epi32(br01, ga01), sort));
+        _mm256_storeu_si256(to + 2, _mm256_shuffle_epi8(_mm256_unpacklo_epi32(br23, ga23), sort));
+        _mm256_storeu_si256(to + 3, _mm256_shuffle_epi8(_mm256_unpackhi_epi32(br23, ga23), sort));
+    }
+    return x;
+}
+
 // Eight opaque words at a time from in to row through three 256-byte
-// tables, up to the first group with any other alpha; the words done.
+// tables (thirty-two where three tables differ), up to the first group with
+// any other alpha; the words done.
 JORV_BYTE_SHUFFLES int opaqueRunShuffled(const uint32_t *in, uint32_t *row, int n, const uint8_t *tr,
                                          const uint8_t *tg, const uint8_t *tb)
 {
@@ -200,7 +244,7 @@ JORV_BYTE_SHUFFLES int opaqueRunShuffled(const uint32_t *in, uint32_t *row, int 
     const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
     // Byte lanes of each word: blue, green, red, alpha.
     const __m256i greenBytes = _mm256_set1_epi32(0x0000FF00), redBytes = _mm256_set1_epi32(0x00FF0000);
-    int x = 0;
+    int x = one ? 0 : opaqueRunSorted(in, row, n, tr, tg, tb);
     for (; x + 8 <= n; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(p, alpha), alpha)) != -1)
@@ -215,7 +259,7 @@ JORV_BYTE_SHUFFLES int opaqueRunShuffled(const uint32_t *in, uint32_t *row, int 
     return x;
 }
 
-using OpaqueRun = int (*)(const uint32_t *, uint32_t *, int, const uint8_t *, const uint8_t *, const uint8_t *);
+using OpaqueRun = ChannelRun;
 
 // A row's opaque groups of `group` words through the tables' opaque rows by
 // run; groups with any other alpha go word by word.
@@ -254,10 +298,9 @@ std::pair<OpaqueRun, int> opaqueRun()
 
 } // namespace
 
-int opaqueChannelRun(const uint32_t *in, uint32_t *row, int n, const uint8_t *red, const uint8_t *green,
-                     const uint8_t *blue)
+ChannelRun opaqueChannelRunHere()
 {
-    return opaqueRun().first(in, row, n, red, green, blue);
+    return opaqueRun().first;
 }
 
 void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue)

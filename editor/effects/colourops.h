@@ -424,10 +424,13 @@ void applyChannelTable(QImage &picture, const ChannelTable &table);
 void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue);
 
 // Opaque words from in to row (which may be in) in groups (of sixteen with
-// byte permutes, eight with AVX2, else four), each channel byte through its
-// own 256-byte table, up to the first group with any other alpha and at most
-// n words; the words done.
-int opaqueChannelRun(const uint32_t *in, uint32_t *row, int n, const uint8_t *red, const uint8_t *green,
-                     const uint8_t *blue);
+// byte permutes, eight or thirty-two with AVX2, else four), each channel byte
+// through its own 256-byte table, up to the first group with any other alpha
+// and at most n words; the words done.
+using ChannelRun = int (*)(const uint32_t *in, uint32_t *row, int n, const uint8_t *red, const uint8_t *green,
+                           const uint8_t *blue);
+// The form of the channel run this thread's passes take, picked before a
+// pass goes into bands (the vector scopes above are the calling thread's).
+ChannelRun opaqueChannelRunHere();
 
 } // namespace editor::vfx::fast

@@ -362,6 +362,7 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
     const bool apart = entries->channelsApart;
     const bool four = !apart && tetrahedral && vfx::fast::detail::widestRows();
     const bool fourWide = !apart && tetrahedral && !four && vfx::fast::detail::wideRows();
+    const vfx::fast::ChannelRun channelRun = vfx::fast::opaqueChannelRunHere();
     const int w = image.width();
     const qsizetype stride = image.bytesPerLine();
     inBands(image.height(), [&](int y0, int y1) {
@@ -369,8 +370,7 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
                 if (apart) {
-                    x += vfx::fast::opaqueChannelRun(row + x, row + x, w - x, curve[0].data(), curve[1].data(),
-                                                     curve[2].data());
+                    x += channelRun(row + x, row + x, w - x, curve[0].data(), curve[1].data(), curve[2].data());
                     if (x >= w)
                         break;
                 }

@@ -463,14 +463,19 @@ private slots:
         QImage expected = source.copy();
         gradereference::applyTable(expected, *table, strength, tetrahedral, gain, false);
         QVERIFY(expected != source);
-        // The processor's widest registers, then the plain code a processor
-        // without byte permutes runs.
-        QImage narrowed = source.copy();
+        // The processor's widest registers (byte permutes), the AVX2 shuffles,
+        // then the baseline code.
+        QImage narrowed = source.copy(), plain = source.copy();
         applyTable(source, table, strength, tetrahedral, gain, false);
         QVERIFY(source == expected);
-        const vfx::fast::ScopedNarrowVectors narrow;
-        applyTable(narrowed, table, strength, tetrahedral, gain, false);
-        QVERIFY(narrowed == expected);
+        {
+            const vfx::fast::ScopedNarrowVectors narrow;
+            applyTable(narrowed, table, strength, tetrahedral, gain, false);
+            QVERIFY(narrowed == expected);
+        }
+        const vfx::fast::ScopedPlainVectors baseline;
+        applyTable(plain, table, strength, tetrahedral, gain, false);
+        QVERIFY(plain == expected);
     }
 
     void kernelsEqualTheirFormerPasses_data()
