@@ -1,7 +1,6 @@
 #include "editor/effects/gradenodes.h"
 #include "editor/effects/colourops.h"
 
-#include "common/bands.h"
 #include "editor/effects/afx.h"
 #include "editor/effects/gradecube.h"
 
@@ -263,10 +262,10 @@ std::shared_ptr<const NodeCube> bakeNodeCube(const QList<ColorNode> &chain, int 
     cube->data.resize(size_t(kCube) * kCube * kCube * 3);
     const std::vector<PreparedNode> nodes = prepare(chain, count);
     // Lattice rows are independent, so they are baked in bands (rows rather
-    // than planes, so that the bands come out even); the values are those of
-    // a plain loop.
+    // than planes, several bands a thread, so that a thread starting late
+    // takes fewer); the values are those of a plain loop.
     float *out = cube->data.data();
-    bands::run(kCube * kCube, afx::bandCount(), [&](int row0, int row1) {
+    afx::inFineBands(kCube * kCube, [&](int row0, int row1) {
         for (int row = row0; row < row1; ++row) {
             const int ib = row / kCube, ig = row % kCube;
             for (int ir = 0; ir < kCube; ++ir) {
