@@ -99,15 +99,21 @@ double decodeCamera(int space, double v)
     }
 }
 
-void eachRow(QImage &picture, const std::function<void(QRgb *, int)> &row)
+// Rows in bands; in several bands a thread (fine) for work heavy enough per
+// row that a thread starting late or running slow should take fewer.
+void eachRow(QImage &picture, const std::function<void(QRgb *, int)> &row, bool fine = false)
 {
     const int w = picture.width();
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    afx::inBands(picture.height(), [&](int y0, int y1) {
+    const auto band = [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             row(reinterpret_cast<QRgb *>(bits + stride * y), w);
-    });
+    };
+    if (fine)
+        afx::inFineBands(picture.height(), band);
+    else
+        afx::inBands(picture.height(), band);
 }
 
 // The window test in single precision, every term scaled by 2 550 000 (10 000
@@ -126,15 +132,17 @@ inline uint8_t nearTheEdge(QRgb v)
     return uint8_t(chroma >= 0.999f * room * room);
 }
 
-// nearTheEdge on a vector of words, the same steps lane by lane, as bits.
-// Each test reads the sign of a difference, which rounding never turns, so
-// the lanes need no comparison (built outside the wide forms, sixteen-lane
-// comparisons would be split lane by lane). The room's bound is the smaller
-// of the two edges' bounds.
+// Pixels a limiter's test covers at once: the bits of a word.
+constexpr int kLimitChunk = 64;
+
+// nearTheEdge on a vector of words, the same steps lane by lane: the sign of
+// each lane is set where the pixel lies inside. Tests read the sign of a
+// difference, which rounding never turns, so the lanes need no comparison
+// (built outside the wide forms, sixteen-lane comparisons would be split
+// lane by lane).
 template <typename F, typename I>
-__attribute__((always_inline)) inline uint32_t nearTheEdgeBits(I v)
+__attribute__((always_inline)) inline I insideLanes(I v)
 {
-    constexpr uint32_t all = uint32_t(uint64_t(1) << (sizeof(I) / 4)) - 1;
     // Y, 10 000 B - Y and 10 000 R - Y as weighted sums of the (blue, red) and
     // (green, alpha) halves: whole numbers below 2^24, as the float steps give them.
     const I blueRed = v & 0x00FF00FF, greenAlpha = (v >> 8) & 0x00FF00FF;
@@ -144,29 +152,35 @@ __attribute__((always_inline)) inline uint32_t nearTheEdgeBits(I v)
     const I red = afx::wide::pairSums(blueRed, I{} + int32_t(7874u << 16 | 0xFD2Eu)) - green; // (-722, 7874)
     const F y = __builtin_convertvector(luma, F), db = __builtin_convertvector(blue, F),
             dr = __builtin_convertvector(red, F);
-    const F up = y + 510000.f, down = 3060000.f - y;
+    const F room = afx::wide::lesser(3060000.f - y, y + 510000.f);
     const F chroma = 0.242064f * db * db + 0.769129f * dr * dr;
-    const I inside = I(chroma - 0.999f * up * up) & I(chroma - 0.999f * down * down);
-    return ~uint32_t(afx::wide::laneBits(inside)) & all;
+    return I(chroma - 0.999f * room * room);
 }
 
 // Bits of the pixels of q[0..n), n <= 64, that nearTheEdge flags or whose
-// alpha is below translucent: a vector of lanes at a time, the rest one by one.
+// alpha is below translucent: a vector of lanes at a time, the rest one by
+// one. A run found inside as a whole (the usual case) is told by one test.
 template <typename F, typename I>
 __attribute__((always_inline)) inline uint64_t nearBits(const QRgb *q, int n, uint32_t translucent)
 {
     constexpr int lanes = int(sizeof(I) / 4);
-    uint64_t bits = 0;
-    int i = 0;
-    for (; i + lanes <= n; i += lanes) {
+    constexpr uint32_t all = uint32_t(uint64_t(1) << lanes) - 1;
+    I inside[kLimitChunk / lanes];
+    I together = I{} - 1;
+    const int groups = n / lanes;
+    for (int g = 0; g < groups; ++g) {
         I v;
-        std::memcpy(&v, q + i, sizeof v);
-        uint32_t flagged = nearTheEdgeBits<F>(v);
+        std::memcpy(&v, q + g * lanes, sizeof v);
+        inside[g] = insideLanes<F>(v);
         if (translucent != 0)
-            flagged |= uint32_t(afx::wide::laneBits(((v >> 24) & 255) - int32_t(translucent)));
-        bits |= uint64_t(flagged) << i;
+            inside[g] &= ~(((v >> 24) & 255) - int32_t(translucent));
+        together &= inside[g];
     }
-    for (; i < n; ++i)
+    uint64_t bits = 0;
+    if (uint32_t(afx::wide::laneBits(together)) != all)
+        for (int g = 0; g < groups; ++g)
+            bits |= uint64_t(~uint32_t(afx::wide::laneBits(inside[g])) & all) << (g * lanes);
+    for (int i = groups * lanes; i < n; ++i)
         bits |= uint64_t(nearTheEdge(q[i]) | uint8_t((q[i] >> 24) < translucent)) << i;
     return bits;
 }
@@ -186,8 +200,6 @@ uint64_t nearBitsPlain(const QRgb *q, int n, uint32_t translucent)
     return nearBits<afx::wide::F4, afx::wide::I4>(q, n, translucent);
 }
 
-// Pixels a limiter's test covers at once: the bits of a word.
-constexpr int kLimitChunk = 64;
 constexpr int kSecondaryRun = 64;
 
 // The qualifier and skin line of gradeFinish, what stays fixed over a picture.
@@ -303,10 +315,14 @@ GRADE_WIDE inline L4 byte4(D4 c)
     return __builtin_convertvector(k, L4);
 }
 
-// Four pixels (already through the curves) of gradeFinish's qualifier and
-// skin line; false when a hue left the range the fixed wrap steps cover, for
-// the scalar path to take them.
-GRADE_FUSED bool secondaryFour(uint32_t v[4], const Secondary &k, const Spans &spans, const double *unit)
+// The hue, saturation and value of four pixels: the part of the four-lane
+// work that waits on divisions, started a group ahead.
+struct Opening4
+{
+    D4 H, S, V0;
+};
+
+GRADE_FUSED __attribute__((always_inline)) inline Opening4 opening4(const uint32_t v[4], const double *unit)
 {
     const D4 r = levels4(v, 16, unit), g = levels4(v, 8, unit), b = levels4(v, 0, unit);
     const D4 V0 = r > g ? (r > b ? r : b) : (g > b ? g : b);
@@ -317,8 +333,16 @@ GRADE_FUSED bool secondaryFour(uint32_t v[4], const Secondary &k, const Spans &s
     const D4 num = redTop ? g - b : greenTop ? b - r : r - g;
     const D4 h0 = num / C + (redTop ? splat4(6) : greenTop ? splat4(2) : splat4(4));
     const D4 hue = 60 * (redTop && h0 >= 6.0 ? h0 - 6 : h0);
-    D4 H = C > 1e-9 ? hue : splat4(0);
-    D4 S = V0 > 0.0 ? C / V0 : splat4(0), V = V0;
+    return {C > 1e-9 ? hue : splat4(0), V0 > 0.0 ? C / V0 : splat4(0), V0};
+}
+
+// Four pixels (already through the curves) of gradeFinish's qualifier and
+// skin line from their opening; false when a hue left the range the fixed
+// wrap steps cover, for the scalar path to take them.
+GRADE_FUSED __attribute__((always_inline)) inline bool closing4(uint32_t v[4], const Opening4 &o, const Secondary &k,
+                                                               const Spans &spans)
+{
+    D4 H = o.H, S = o.S, V = o.V0;
     L4 changed = L4{0, 0, 0, 0};
     if (k.qualifier) {
         if (anyOf(abs4(H - k.centre) >= 8 * 360.0))
@@ -384,6 +408,31 @@ GRADE_FUSED bool secondaryFour(uint32_t v[4], const Secondary &k, const Spans &s
         if (changed[i])
             v[i] = 0xFF000000u | uint32_t(R[i]) << 16 | uint32_t(G[i]) << 8 | uint32_t(B[i]);
     return true;
+}
+
+// The qualifier and skin line on the groups of four pixels of a run of at
+// most 64 that `groups` names (bit g for pixels 4g..4g+3), each group's
+// divisions started before the group ahead is finished. Returns the groups
+// (bits) left for the scalar path.
+GRADE_FUSED uint64_t secondaryRunFour(uint32_t *v, uint64_t groups, const Secondary &k, const Spans &spans,
+                                      const double *unit)
+{
+    uint64_t left = 0;
+    if (groups == 0)
+        return left;
+    int i = std::countr_zero(groups);
+    Opening4 now = opening4(v + 4 * i, unit);
+    for (;;) {
+        groups &= groups - 1;
+        const int j = groups ? std::countr_zero(groups) : i;
+        const Opening4 next = opening4(v + 4 * j, unit);
+        if (!closing4(v + 4 * i, now, k, spans))
+            left |= uint64_t(1) << i;
+        if (groups == 0)
+            return left;
+        now = next;
+        i = j;
+    }
 }
 
 #define GRADE_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
@@ -555,23 +604,72 @@ GRADE_WIDEST __attribute__((always_inline)) inline bool closing(uint32_t v[8], c
     return true;
 }
 
-// secondaryFour on a run of n pixels (a multiple of 8, at most 64), eight at a
-// time with AVX-512, the same results lane by lane (this file is built
-// without implicit fused multiply-add; divisions by a constant are the
-// corrected products above). Each group's divisions start before the group
-// ahead is finished. Returns the groups (bits) left for the scalar path.
-GRADE_WIDEST uint64_t secondaryRun(uint32_t *v, int n, const Secondary &k, const Spans &spans)
+// The qualifier and skin line on the groups of eight pixels of a run of at
+// most 64 that `groups` names (bit g for pixels 8g..8g+7), eight at a time
+// with AVX-512, the same results lane by lane as the four-lane form (this
+// file is built without implicit fused multiply-add; divisions by a constant
+// are the corrected products above).
+// Each group's divisions start before the group ahead is finished. Returns
+// the groups (bits) left for the scalar path.
+GRADE_WIDEST uint64_t secondaryRun(uint32_t *v, uint64_t groups, const Secondary &k, const Spans &spans)
 {
     uint64_t left = 0;
-    Opening now = opening(v);
-    for (int i = 0; i < n; i += 8) {
-        const Opening next = opening(v + (i + 8 < n ? i + 8 : i));
-        if (!closing(v + i, now, k, spans))
-            left |= uint64_t(1) << (i / 8);
+    if (groups == 0)
+        return left;
+    int i = std::countr_zero(groups);
+    Opening now = opening(v + 8 * i);
+    for (;;) {
+        groups &= groups - 1;
+        const int j = groups ? std::countr_zero(groups) : i;
+        const Opening next = opening(v + 8 * j);
+        if (!closing(v + 8 * i, now, k, spans))
+            left |= uint64_t(1) << i;
+        if (groups == 0)
+            return left;
         now = next;
+        i = j;
     }
-    return left;
 }
+
+// The pixels the qualifier and the skin line surely leave as they are, told
+// apart in single precision before the double-precision pass: a pixel whose
+// hue is far enough from the qualifier's band, or whose saturation is below
+// its least, has a weight of exactly 0 there; likewise a pixel outside the
+// skin line's saturation, value or hue has a weight of 0 on it; a pixel
+// with both weights 0 keeps its word. The float hue is within 1e-4 degrees
+// and the saturation within 1e-6 of the double ones, far inside the margins.
+struct Calm
+{
+    bool qualifier, skin;
+    float centre, far, satLeast; // the qualifier's
+};
+
+constexpr float kCalmHue = 0.01f;
+constexpr float kCalmLevel = 1e-5f;
+
+namespace calm16 {
+using FV = afx::wide::F16;
+using IV = afx::wide::I16;
+#define GRADE_CALM GRADE_WIDEST
+#include "editor/effects/gradecalm.inc"
+#undef GRADE_CALM
+} // namespace calm16
+
+namespace calm8 {
+using FV = afx::wide::F8;
+using IV = afx::wide::I8;
+#define GRADE_CALM GRADE_WIDE
+#include "editor/effects/gradecalm.inc"
+#undef GRADE_CALM
+} // namespace calm8
+
+namespace calm4 {
+using FV = afx::wide::F4;
+using IV = afx::wide::I4;
+#define GRADE_CALM
+#include "editor/effects/gradecalm.inc"
+#undef GRADE_CALM
+} // namespace calm4
 
 // legalize's limiter on four pixels judged by their stored values (opaque or
 // without alpha), each lane as the scalar path computes it.
@@ -819,42 +917,75 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
         return 0xFF000000u | (ch(o[0]) << 16) | (ch(o[1]) << 8) | ch(o[2]);
     };
     const bool second = qualifier || skin > 0;
-    const bool four = second && afx::wide::available() && fusedFour();
     const bool eight = second && vfx::fast::detail::widestRows();
+    const bool wide = vfx::fast::detail::wideRows();
+    const bool four = second && wide && fusedFour();
     const double satSpan = satHigh - satLow, softSpan = (half + soft) - half;
     const Spans spans{satSpan, 1 / satSpan, softSpan, 1 / softSpan};
     const Secondary fixed{qualifier, matte, skin, centre, half, soft, satLow, satHigh, shift, satGain, valGain};
     const double *unit = unitLevels().data();
+    // The pixels the secondary pass may change are told apart first, by the
+    // widest test this thread may take (a matte is drawn for every pixel).
+    const bool calmable = !matte && (!qualifier || (centre >= 0 && centre <= 360));
+    const Calm calm{qualifier, skin > 0, float(centre), float(half + soft) + kCalmHue,
+                    float(satLow < satHigh ? satLow : satHigh) - kCalmLevel};
+    const auto stirred = eight ? calm16::stirredBits : wide ? calm8::stirredBits : calm4::stirredBits;
+    const vfx::fast::ChannelRun channelRun = vfx::fast::opaqueChannelRunHere();
+    // Words from in to out (which may be in) through the curves.
+    const auto curveRun = [&](const QRgb *in, uint32_t *out, int n) {
+        if (!curvesOn) {
+            std::copy(in, in + n, out);
+            return;
+        }
+        for (int i = 0; i < n;) {
+            i += channelRun(in + i, out + i, n - i, tables[0].data(), tables[1].data(), tables[2].data());
+            // A word of another alpha, or one of the last few of a row.
+            if (i < n) {
+                out[i] = curved(in[i]);
+                ++i;
+            }
+        }
+    };
     eachRow(picture, [&](QRgb *p, int w) {
-        int x = 0;
+        if (!second) {
+            curveRun(p, p, w);
+            return;
+        }
         // Curved a run ahead, so the wide loads find the words stored.
-        if (eight)
-            while (x + 8 <= w) {
-                std::array<uint32_t, kSecondaryRun> v;
-                const int n = std::min(kSecondaryRun, (w - x) & ~7);
-                for (int i = 0; i < n; ++i)
-                    v[size_t(i)] = curved(p[x + i]);
-                const uint64_t left = secondaryRun(v.data(), n, fixed, spans);
-                for (int i = 0; i < n; i += 8)
-                    if (left & (uint64_t(1) << (i / 8)))
-                        for (int j = i; j < i + 8; ++j)
-                            v[size_t(j)] = secondary(v[size_t(j)]);
-                std::copy(v.begin(), v.begin() + n, p + x);
-                x += n;
+        for (int x = 0; x < w; x += kSecondaryRun) {
+            const int n = std::min(kSecondaryRun, w - x);
+            std::array<uint32_t, kSecondaryRun> v;
+            curveRun(p + x, v.data(), n);
+            const uint64_t may =
+                calmable ? stirred(v.data(), n, calm) : n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+            int i = 0;
+            if (eight) {
+                uint64_t groups = 0;
+                for (int g = 0; g < n / 8; ++g)
+                    if ((may >> (8 * g)) & 0xFF)
+                        groups |= uint64_t(1) << g;
+                for (uint64_t left = secondaryRun(v.data(), groups, fixed, spans); left != 0; left &= left - 1)
+                    for (int j = 8 * std::countr_zero(left), end = j + 8; j < end; ++j)
+                        v[size_t(j)] = secondary(v[size_t(j)]);
+                i = n & ~7;
             }
-        if (four)
-            for (; x + 4 <= w; x += 4) {
-                uint32_t v[4];
-                for (int i = 0; i < 4; ++i)
-                    v[i] = curved(p[x + i]);
-                if (!secondaryFour(v, fixed, spans, unit))
-                    for (int i = 0; i < 4; ++i)
-                        v[i] = secondary(v[i]);
-                std::copy(v, v + 4, p + x);
+            if (four) {
+                uint64_t groups = 0;
+                for (int g = i / 4; g < n / 4; ++g)
+                    if ((may >> (4 * g)) & 0xF)
+                        groups |= uint64_t(1) << g;
+                for (uint64_t left = secondaryRunFour(v.data(), groups, fixed, spans, unit); left != 0;
+                     left &= left - 1)
+                    for (int j = 4 * std::countr_zero(left), end = j + 4; j < end; ++j)
+                        v[size_t(j)] = secondary(v[size_t(j)]);
+                i = n & ~3;
             }
-        for (; x < w; ++x)
-            p[x] = second ? secondary(curved(p[x])) : curved(p[x]);
-    });
+            for (; i < n; ++i)
+                if ((may >> i) & 1)
+                    v[size_t(i)] = secondary(v[size_t(i)]);
+            std::copy(v.begin(), v.begin() + n, p + x);
+        }
+    }, second);
 }
 
 void legalize(QImage &picture)

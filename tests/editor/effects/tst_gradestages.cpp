@@ -193,73 +193,105 @@ private slots:
         QCOMPARE(img.pixel(1, 1), out);
     }
 
-    void qualifierFourAtATimeEqualsOnePixelAtATime_data()
+    // The curves, the qualifier and the skin line in each vector form against
+    // the former pass, one pixel at a time, on a width that leaves a tail.
+    void finishEveryFormEqualsOnePixelAtATime_data()
     {
         QTest::addColumn<bool>("qualifier");
         QTest::addColumn<bool>("matte");
         QTest::addColumn<double>("skin");
         QTest::addColumn<bool>("curves");
         QTest::addColumn<QList<double>>("settings"); // hue, range, softness, sat min, shift, saturation, lightness
-        QTest::newRow("skin line") << false << false << 60.0 << false << QList<double>{};
-        QTest::newRow("qualifier and skin, curves")
-            << true << false << 40.0 << true << QList<double>{200, 40, 50, 10, 20, 30, 0};
-        QTest::newRow("qualifier round zero, strong")
-            << true << false << 0.0 << false << QList<double>{5, 90, 100, 0, -170, 100, -60};
-        QTest::newRow("qualifier wide shift, skin")
-            << true << false << 100.0 << false << QList<double>{330, 120, 20, 30, 180, -50, 80};
-        QTest::newRow("matte") << true << true << 50.0 << true << QList<double>{60, 50, 30, 20, 0, 0, 0};
+        QTest::addColumn<effecttest::VectorForm>("form");
+        struct Row
+        {
+            const char *name;
+            bool qualifier, matte;
+            double skin;
+            bool curves;
+            QList<double> settings;
+        };
+        const Row rows[] = {
+            {"curves alone", false, false, 0, true, {}},
+            {"skin line", false, false, 60, false, {}},
+            {"qualifier and skin, curves", true, false, 40, true, {200, 40, 50, 10, 20, 30, 0}},
+            {"qualifier round zero, strong", true, false, 0, false, {5, 90, 100, 0, -170, 100, -60}},
+            {"qualifier wide shift, skin", true, false, 100, false, {330, 120, 20, 30, 180, -50, 80}},
+            {"qualifier centre past a turn", true, false, 30, true, {400, 60, 40, 5, 25, 20, 10}},
+            {"matte", true, true, 50, true, {60, 50, 30, 20, 0, 0, 0}},
+        };
+        for (const Row &row : rows)
+            for (const auto form : {effecttest::VectorForm::Widest, effecttest::VectorForm::Avx2,
+                                    effecttest::VectorForm::Baseline})
+                QTest::addRow("%s, %s", row.name, qPrintable(effecttest::formName(form)))
+                    << row.qualifier << row.matte << row.skin << row.curves << row.settings << form;
     }
 
-    void qualifierFourAtATimeEqualsOnePixelAtATime()
+    void finishEveryFormEqualsOnePixelAtATime()
     {
         QFETCH(bool, qualifier);
         QFETCH(bool, matte);
         QFETCH(double, skin);
         QFETCH(bool, curves);
         QFETCH(QList<double>, settings);
+        QFETCH(effecttest::VectorForm, form);
         Animation fx = withParam(SkinTone, skin);
         fx.secondary = qualifier;
         fx.secondaryMatte = matte;
         const int ids[] = {SecHue, SecRange, SecSoftness, SecSatMin, SecHueShift, SecSaturation, SecLightness};
         for (qsizetype i = 0; i < settings.size(); ++i)
             fx.params[ids[i]].value = settings.at(i);
-        if (curves)
+        if (curves) {
             fx.curves[0] = {{0, 0.05}, {0.5, 0.55}, {1, 0.95}};
-        // Every fourth level of each channel on a width that leaves a tail.
-        QImage source(517, 508, QImage::Format_RGB32);
+            fx.curves[2] = {{0, 0}, {0.4, 0.5}, {1, 1}};
+        }
+        // Every fourth level of each channel, then noise, on a width that
+        // leaves a tail; a few words of an RGB32 picture carry another alpha
+        // byte, which the pass writes as opaque.
+        QImage source(517, 540, QImage::Format_RGB32);
+        QRandomGenerator random(9);
         for (int i = 0; i < source.width() * source.height(); ++i) {
             const int c = i % (64 * 64 * 64);
             const auto level = [](int v) { return v == 63 ? 255 : v * 4; };
-            source.setPixel(i % source.width(), i / source.width(),
-                            qRgb(level(c % 64), level(c / 64 % 64), level(c / 4096)));
+            const QRgb p = i < 64 * 64 * 64 ? qRgb(level(c % 64), level(c / 64 % 64), level(c / 4096))
+                                              : 0xFF000000u | random.generate();
+            reinterpret_cast<QRgb *>(source.scanLine(i / source.width()))[i % source.width()] =
+                i % 997 == 5 ? p & 0x00FFFFFFu : p;
         }
         QImage expected = source.copy();
         gradereference::finish::gradeFinish(expected, fx, 0);
         QVERIFY(expected != source);
+        const effecttest::ScopedVectorForm scope(form);
         QImage got = source.copy();
         gradeFinish(got, fx, 0);
         QCOMPARE(got, expected);
-        // The four-lane form, where eight lanes are not taken.
-        const vfx::fast::ScopedNarrowVectors narrow;
-        QImage four = source.copy();
-        gradeFinish(four, fx, 0);
-        QCOMPARE(four, expected);
     }
 
-    // Every colour through the eight- and four-lane forms: their divisions by
-    // a constant are corrected products, which must round as the divisions do.
+    // Every colour through each vector form: the wide forms' divisions by a
+    // constant are corrected products, which must round as the divisions
+    // do, and every form first tells apart the pixels the pass leaves alone.
     void qualifierEveryColourEqualsFormerPass_data()
     {
         QTest::addColumn<QList<double>>("settings"); // hue, range, softness, sat min, shift, saturation, lightness
         QTest::addColumn<double>("skin");
-        QTest::newRow("soft qualifier, skin") << QList<double>{200, 40, 50, 10, 20, 30, 10} << 40.0;
-        QTest::newRow("wide qualifier, strong skin") << QList<double>{17, 130, 73, 3, -35, 80, -20} << 100.0;
+        QTest::addColumn<effecttest::VectorForm>("form");
+        const std::pair<const char *, std::pair<QList<double>, double>> rows[] = {
+            {"soft qualifier, skin", {{200, 40, 50, 10, 20, 30, 10}, 40.0}},
+            {"wide qualifier, strong skin", {{17, 130, 73, 3, -35, 80, -20}, 100.0}},
+            {"hard qualifier, no least saturation", {{120, 4, 0, 0, 60, -40, 30}, 0.0}},
+        };
+        for (const auto &[name, row] : rows)
+            for (const auto form : {effecttest::VectorForm::Widest, effecttest::VectorForm::Avx2,
+                                    effecttest::VectorForm::Baseline})
+                QTest::addRow("%s, %s", name, qPrintable(effecttest::formName(form)))
+                    << row.first << row.second << form;
     }
 
     void qualifierEveryColourEqualsFormerPass()
     {
         QFETCH(QList<double>, settings);
         QFETCH(double, skin);
+        QFETCH(effecttest::VectorForm, form);
         Animation fx = withParam(SkinTone, skin);
         fx.secondary = true;
         const int ids[] = {SecHue, SecRange, SecSoftness, SecSatMin, SecHueShift, SecSaturation, SecLightness};
@@ -271,16 +303,20 @@ private slots:
             for (int x = 0; x < source.width(); ++x)
                 row[x] = 0xFF000000u | uint(y) << 12 | uint(x);
         }
-        QImage expected = source.copy();
-        gradereference::finish::gradeFinish(expected, fx, 0);
+        // The former pass once for the forms of a row, which follow each other.
+        static std::pair<QString, QImage> former;
+        QString key = QString::number(skin);
+        for (const double v : settings)
+            key += QLatin1Char(' ') + QString::number(v);
+        if (former.first != key) {
+            former = {key, source.copy()};
+            gradereference::finish::gradeFinish(former.second, fx, 0);
+        }
+        const QImage &expected = former.second;
         QVERIFY(expected != source);
-        QImage four = source.copy();
+        const effecttest::ScopedVectorForm scope(form);
         gradeFinish(source, fx, 0);
         QVERIFY(source == expected);
-        // The four-lane form divides by the constants the same way.
-        const vfx::fast::ScopedNarrowVectors narrow;
-        gradeFinish(four, fx, 0);
-        QVERIFY(four == expected);
     }
 
     void skinLinePullsTowardsTheSkinHue()
