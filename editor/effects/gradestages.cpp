@@ -157,10 +157,46 @@ __attribute__((always_inline)) inline I insideLanes(I v)
     return I(chroma - 0.999f * room * room);
 }
 
+// The coarse test's slack, in 1/128 of a level: its weights' rounding moves
+// Y and the chroma by 4.2 levels together at most.
+constexpr int kCoarseSlack = 576;
+
+// Whether sixteen pixels all lie inside the window by more than the slack,
+// judged on 16-bit lanes: Y, U and V as sums of the bytes with weights of
+// 1/128, the chroma squared against the room squared (the lanes' order does
+// not matter). A translucent pixel, when judged by its colour, never is.
+GRADE_WIDE inline bool insideSixteen(const QRgb *q, uint32_t translucent)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 8));
+    if (translucent != 0 && !afx::wide::allOpaque(afx::wide::I8(_mm256_and_si256(a, b))))
+        return false;
+    const __m256i ones = _mm256_set1_epi16(1);
+    // Weights of blue, green and red in the bytes of a word, alpha's 0.
+    const auto sums = [&](uint32_t weights) GRADE_WIDE {
+        const __m256i w = _mm256_set1_epi32(int32_t(weights));
+        return _mm256_packs_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(a, w), ones),
+                                  _mm256_madd_epi16(_mm256_maddubs_epi16(b, w), ones));
+    };
+    const __m256i y = sums(0x1B5C09u); // (9, 92, 27)
+    const __m256i u = sums(0xF3D33Au); // (58, -45, -13): 0.492 (B - Y)
+    const __m256i v = sums(0x58B0F8u); // (-8, -80, 88): 0.877 (R - Y)
+    // min(Y + 0.2, 1.2 - Y) less the slack, in unsigned 16 bits.
+    const __m256i room = _mm256_min_epu16(_mm256_add_epi16(y, _mm256_set1_epi16(51 * 128)),
+                                          _mm256_sub_epi16(_mm256_set1_epi16(306 * 128), y));
+    const __m256i less = _mm256_subs_epu16(room, _mm256_set1_epi16(kCoarseSlack));
+    const __m256i zero = _mm256_setzero_si256();
+    const auto squares = [](__m256i p) GRADE_WIDE { return _mm256_madd_epi16(p, p); };
+    const __m256i low = _mm256_sub_epi32(squares(_mm256_unpacklo_epi16(u, v)), squares(_mm256_unpacklo_epi16(less, zero)));
+    const __m256i high = _mm256_sub_epi32(squares(_mm256_unpackhi_epi16(u, v)), squares(_mm256_unpackhi_epi16(less, zero)));
+    return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(low, high))) == 0xFF;
+}
+
 // Bits of the pixels of q[0..n), n <= 64, that nearTheEdge flags or whose
 // alpha is below translucent: a vector of lanes at a time, the rest one by
-// one. A run found inside as a whole (the usual case) is told by one test.
-template <typename F, typename I>
+// one. A chunk found inside as a whole (the usual case) is told by one test;
+// with coarse, runs of sixteen well inside skip the exact one.
+template <typename F, typename I, bool coarse>
 __attribute__((always_inline)) inline uint64_t nearBits(const QRgb *q, int n, uint32_t translucent)
 {
     constexpr int lanes = int(sizeof(I) / 4);
@@ -169,6 +205,12 @@ __attribute__((always_inline)) inline uint64_t nearBits(const QRgb *q, int n, ui
     I together = I{} - 1;
     const int groups = n / lanes;
     for (int g = 0; g < groups; ++g) {
+        if (coarse && g * lanes % 16 == 0 && g * lanes + 16 <= n && insideSixteen(q + g * lanes, translucent)) {
+            for (int k = 0; k < 16 / lanes; ++k)
+                inside[g + k] = I{} - 1;
+            g += 16 / lanes - 1;
+            continue;
+        }
         I v;
         std::memcpy(&v, q + g * lanes, sizeof v);
         inside[g] = insideLanes<F>(v);
@@ -187,17 +229,17 @@ __attribute__((always_inline)) inline uint64_t nearBits(const QRgb *q, int n, ui
 
 GRADE_WIDEST __attribute__((flatten)) uint64_t nearBitsWidest(const QRgb *q, int n, uint32_t translucent)
 {
-    return nearBits<afx::wide::F16, afx::wide::I16>(q, n, translucent);
+    return nearBits<afx::wide::F16, afx::wide::I16, false>(q, n, translucent);
 }
 
 GRADE_WIDE __attribute__((flatten)) uint64_t nearBitsWide(const QRgb *q, int n, uint32_t translucent)
 {
-    return nearBits<afx::wide::F8, afx::wide::I8>(q, n, translucent);
+    return nearBits<afx::wide::F8, afx::wide::I8, true>(q, n, translucent);
 }
 
 uint64_t nearBitsPlain(const QRgb *q, int n, uint32_t translucent)
 {
-    return nearBits<afx::wide::F4, afx::wide::I4>(q, n, translucent);
+    return nearBits<afx::wide::F4, afx::wide::I4, false>(q, n, translucent);
 }
 
 constexpr int kSecondaryRun = 64;

@@ -160,4 +160,18 @@ GRADE_WIDEST inline I16 pairSums(I16 a, I16 w)
     return I16(_mm512_madd_epi16(__m512i(a), __m512i(w)));
 }
 
+// The smaller of a and b, lane by lane (neither a NaN).
+inline F4 lesser(F4 a, F4 b)
+{
+    return F4(_mm_min_ps(__m128(a), __m128(b)));
+}
+GRADE_WIDE inline F8 lesser(F8 a, F8 b)
+{
+    return F8(_mm256_min_ps(__m256(a), __m256(b)));
+}
+GRADE_WIDEST inline F16 lesser(F16 a, F16 b)
+{
+    return F16(_mm512_min_ps(__m512(a), __m512(b)));
+}
+
 } // namespace editor::afx::wide

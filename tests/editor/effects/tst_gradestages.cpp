@@ -404,11 +404,20 @@ private slots:
             for (int x = 0; x < 4096; ++x)
                 row[x] = 0xFF000000u | uint32_t(y * 4096 + x);
         }
+        // Colours spread over the cube, each over sixteen pixels, so no neighbour
+        // of another colour sends a run to the exact test.
+        QImage runs(4096, 1024, QImage::Format_RGB32);
+        for (int y = 0; y < runs.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(runs.scanLine(y));
+            for (int x = 0; x < runs.width(); ++x)
+                row[x] = 0xFF000000u | (uint32_t((y * runs.width() + x) / 16) * 64189u & 0xFFFFFFu);
+        }
         const QImage translucent = noise(777, 555, QImage::Format_ARGB32_Premultiplied);
         for (const auto form : {effecttest::VectorForm::Widest, effecttest::VectorForm::Avx2,
                                 effecttest::VectorForm::Baseline}) {
             const QByteArray name = effecttest::formName(form).toLatin1();
             QTest::addRow("every colour, %s", name.constData()) << every << form;
+            QTest::addRow("colours in runs of sixteen, %s", name.constData()) << runs << form;
             QTest::addRow("translucent noise, %s", name.constData()) << translucent << form;
         }
     }
