@@ -65,7 +65,8 @@ void MediaCall::close()
     m_decoder.reset();  // ends its thread
 }
 
-std::string Server::acceptCall(int slot, const std::string &offer, QString *error)
+std::string Server::acceptCall(int slot, const std::string &offer, const QByteArray &page, QString *error,
+                               bool *turnedAway)
 {
     std::shared_ptr<RtcCall> media;
     {
@@ -115,7 +116,9 @@ std::string Server::acceptCall(int slot, const std::string &offer, QString *erro
     media->setCallbacks(std::move(callbacks));
     decoder.reset();
 
-    if (!replaceCall(slot, call, error)) {
+    if (!replaceCall(slot, call, page, error)) {
+        if (turnedAway)
+            *turnedAway = true;
         call->close();
         return {};
     }

@@ -34,6 +34,8 @@ constexpr int kReadChunk = 4096;
 constexpr qsizetype kMaxHeaderBuffer = 70000;
 // What the guests' pages serve; other methods are refused before the routes.
 const QList<QByteArray> kServedMethods{"GET", "POST"};
+// The guest page's own mark on its offers (lower case, as heads are read).
+constexpr char kPageField[] = "x-jorv-page";
 // After a failed accept (out of descriptors, most often) the connection waits
 // in the queue; polling again at once would only spin.
 constexpr int kAcceptPauseMs = 250;
@@ -139,7 +141,8 @@ QByteArray readPage(const QString &resource)
     return f.readAll();
 }
 
-QByteArray route(Server &server, const QByteArray &method, const QByteArray &path, const QByteArray &body)
+QByteArray route(Server &server, const QByteArray &method, const QByteArray &path, const QByteArray &body,
+                 const QByteArray &page)
 {
     if (!path.startsWith("/g/"))
         return notFound();
@@ -155,13 +158,13 @@ QByteArray route(Server &server, const QByteArray &method, const QByteArray &pat
         return httpResponse(200, "text/html; charset=utf-8", readPage(QStringLiteral(":/pelmo/guest.html")));
     if (method == "POST" && parts.size() >= 2 && parts.at(1) == "offer") {
         QString error;
-        const std::string answer = server.accept(slot, body.toStdString(), &error);
+        bool turnedAway = false;
+        const std::string answer = server.accept(slot, body.toStdString(), page, &error, &turnedAway);
         if (!answer.empty())
             return httpResponse(200, "application/sdp", QByteArray::fromStdString(answer));
         // A link whose guest is in the call turns another browser away to
         // wait its turn, which its page tells apart from a studio that failed.
-        const int status = server.guest(slot).connected ? 409 : 503;
-        return httpResponse(status, "text/plain; charset=utf-8", error.toUtf8());
+        return httpResponse(turnedAway ? 409 : 503, "text/plain; charset=utf-8", error.toUtf8());
     }
     return notFound();
 }
@@ -201,7 +204,8 @@ QByteArray respond(Server &server, const RequestRead &read)
     const QByteArray method = words.value(0);
     const QByteArray path = words.value(1);
     const QByteArray body = read.buffer.mid(read.bodyAt, read.bodyLength);
-    return route(server, method, path, body);
+    const QByteArray page = readHttpRequestHead(read.buffer.left(read.headerEnd), kMaxBody).field(kPageField);
+    return route(server, method, path, body, page);
 }
 
 namespace {

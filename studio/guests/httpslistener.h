@@ -76,7 +76,9 @@ private:
     RepeatedEvictions m_evictions;
 };
 
-QByteArray route(Server &server, const QByteArray &method, const QByteArray &path, const QByteArray &body);
+// The page is the guest page's mark on an offer, as sent (empty when none).
+QByteArray route(Server &server, const QByteArray &method, const QByteArray &path, const QByteArray &body,
+                 const QByteArray &page);
 QByteArray httpResponse(int status, const QByteArray &contentType, const QByteArray &body);
 QByteArray readPage(const QString &resource);
 

@@ -32,6 +32,18 @@ constexpr char kPersonalization[] = "JORV Pelmo System server";
 constexpr int kListenBacklog = 10;
 constexpr int kStopPollMs = 20;
 constexpr int kStopPolls = 100;
+constexpr qsizetype kMinPageMark = 16;
+constexpr qsizetype kMaxPageMark = 64;
+
+// In a time that tells nothing about how much of the two agrees; empty never matches.
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return !a.isEmpty() && diff == 0;
+}
 
 } // namespace
 
@@ -187,6 +199,7 @@ void Server::newToken(int slot)
             std::lock_guard l(g.lock);
             g.token = makeToken();
             taken = std::move(g.connection);
+            g.page.clear();
         }
         g.lost = false;
         endConnection(slot, LogLevel::Info,
@@ -275,26 +288,24 @@ int Server::slotForToken(const QByteArray &token)
             std::lock_guard l(g.lock);
             mine = g.token.toUtf8();
         }
-        unsigned char diff = mine.size() == token.size() ? 0 : 1;
-        const qsizetype common = std::min(mine.size(), token.size());
-        for (qsizetype i = 0; i < common; ++i)
-            diff |= static_cast<unsigned char>(mine[i] ^ token[i]);
-        const bool match = !mine.isEmpty() && diff == 0;
-        if (match && found == 0)
+        if (sameBytes(mine, token) && found == 0)
             found = n;
     }
     return found;
 }
 
-std::string Server::accept(int slot, const std::string &offer, QString *error)
+std::string Server::accept(int slot, const std::string &offer, const QByteArray &page, QString *error,
+                           bool *turnedAway)
 {
+    if (turnedAway)
+        *turnedAway = false;
     Pelmo::OfferHandler handler;
     {
         std::lock_guard g(m_offerLock);
         handler = m_offerHandler;
     }
     if (!handler)
-        return acceptCall(slot, offer, error);
+        return acceptCall(slot, offer, page, error, turnedAway);
     return handler(slot, offer, error);
 }
 
@@ -304,16 +315,23 @@ void Server::setOfferHandler(Pelmo::OfferHandler handler)
     m_offerHandler = std::move(handler);
 }
 
-bool Server::replaceCall(int slot, std::shared_ptr<Call> call, QString *why)
+bool Server::replaceCall(int slot, std::shared_ptr<Call> call, const QByteArray &page, QString *why)
 {
     Guest &g = guest(slot);
+    const QByteArray mark = pageMark(page);
     std::shared_ptr<Call> old;
     {
         std::lock_guard words(g.wordLock);
-        // The link opened in another browser (or by someone who has it)
-        // neither takes the place of the guest on air nor ends their call;
-        // its page asks again every few seconds and gets in once this call ends.
-        if (g.connected) {
+        std::unique_lock l(g.lock);
+        // The page on air that calls again has given its call up (after a
+        // stall, say) before the studio heard so: it goes on with the new
+        // call and keeps its place, so no other browser gets in meanwhile.
+        const bool samePage = sameBytes(g.page, mark);
+        if (g.connected && !samePage) {
+            l.unlock();
+            // The link opened in another browser (or by someone who has it)
+            // neither takes the place of the guest on air nor ends their call;
+            // its page asks again every few seconds and gets in once this call ends.
             if (!std::exchange(g.turnedAwayTold, true))
                 logEvent(LogLevel::Warning, QStringLiteral("Pelmo"),
                          QStringLiteral("Guest %1 stays on air: another browser opened the link and waits until "
@@ -324,12 +342,16 @@ bool Server::replaceCall(int slot, std::shared_ptr<Call> call, QString *why)
                     QStringLiteral("guest %1 is in a call on this link; this page joins once that call ends").arg(slot);
             return false;
         }
-        {
-            std::lock_guard l(g.lock);
-            old = std::exchange(g.connection, std::move(call));
-        }
-        g.callConnected = false;
+        old = std::exchange(g.connection, std::move(call));
+        g.page = mark;
+        l.unlock();
+        if (g.connected)
+            logEvent(LogLevel::Info, QStringLiteral("Pelmo"),
+                     QStringLiteral("Guest %1 called again from the same page; the call goes on.").arg(slot));
+        else
+            g.callConnected = false;
     }
+    // Closed outside wordLock: a report of the old call may be waiting for it.
     if (old)
         old->close();
     return true;
@@ -506,6 +528,7 @@ void Server::dropCalls()
             {
                 std::lock_guard l(g.lock);
                 taken = std::move(g.connection);
+                g.page.clear();
             }
             g.lost = false;
             endConnection(n, LogLevel::Info,
@@ -531,6 +554,16 @@ Server &server()
 QString settingsPath()
 {
     return QDir(Pelmo::folder()).filePath(QStringLiteral("links.json"));
+}
+
+QByteArray pageMark(const QByteArray &sent)
+{
+    if (sent.size() < kMinPageMark || sent.size() > kMaxPageMark)
+        return {};
+    for (const char c : sent)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+            return {};
+    return sent;
 }
 
 QString makeToken()

@@ -63,6 +63,7 @@ struct Guest
     std::mutex lock;
     QString token;
     std::shared_ptr<Call> connection;
+    QByteArray page; // the mark of the guest page whose offer made connection; empty when it gave none
     std::list<std::shared_ptr<Receiver>> receivers;
     std::atomic<bool> connected{false};
     QString problem; // why the slot's last call did not connect; empty once one does
@@ -104,16 +105,22 @@ public:
     static int randomCallback(void *server, unsigned char *out, size_t length);
     // Slot 1..8 whose token is exactly these bytes, 0 for none; every slot is looked at.
     int slotForToken(const QByteArray &token);
-    std::string accept(int slot, const std::string &offer, QString *error);
+    // The page is the mark the guest page sent with its offer (see pageMark);
+    // *turnedAway says an empty answer is a wait for the guest on air.
+    std::string accept(int slot, const std::string &offer, const QByteArray &page, QString *error,
+                       bool *turnedAway = nullptr);
     void setOfferHandler(Pelmo::OfferHandler handler);
     // The media side puts its new call in the slot (dropping the old one)
-    // and reports its states. A slot whose guest is connected keeps its call:
-    // false, with why for the browser that asked, which tries again later.
-    bool replaceCall(int slot, std::shared_ptr<Call> call, QString *why = nullptr);
+    // and reports its states. A slot whose guest is connected keeps its call
+    // for that guest's own page: another browser gets false, with why, and
+    // tries again later; the page that holds the call goes on with the new
+    // one, still connected, without a word to the receivers.
+    bool replaceCall(int slot, std::shared_ptr<Call> call, const QByteArray &page = {}, QString *why = nullptr);
     // False when the call is no longer the slot's (its report is ignored).
     bool callStateChanged(int slot, const std::weak_ptr<Call> &call, CallEvent event, const QString &why = {});
     // The offer answered by a new call of the shared UDP port (guestcall.cpp).
-    std::string acceptCall(int slot, const std::string &offer, QString *error);
+    std::string acceptCall(int slot, const std::string &offer, const QByteArray &page, QString *error,
+                           bool *turnedAway = nullptr);
     // The encoder thread of the programme sent back to the guests (returnpicture.cpp).
     void returnPictureLoop();
     void setConnected(int slot, bool connected);
@@ -192,5 +199,9 @@ Server &server();
 QString settingsPath();
 // Ten characters of "abcdefghijkmnpqrstuvwxyz23456789" from the system's secure generator.
 QString makeToken();
+// The mark a guest page puts on its offers, as sent by the browser: it is
+// kept only when it reads as a page's own random mark (16 to 64 letters,
+// digits, '-' or '_'), else it is none and matches no call.
+QByteArray pageMark(const QByteArray &sent);
 
 } // namespace pelmo

@@ -37,6 +37,31 @@ constexpr uint32_t kGuestVideoSsrc = 2466426823u; // as in the offer
 constexpr uint32_t kGuestAudioSsrc = 1180413347u;
 constexpr double kTwoPi = 6.283185307179586;
 
+// What a source attached to a slot hears of its connection, in order.
+class ConnectionWords
+{
+public:
+    explicit ConnectionWords(int slot)
+    {
+        NetworkInput::Handlers h;
+        h.onConnection = [this](bool connected) {
+            std::lock_guard g(m_lock);
+            m_heard.append(connected);
+        };
+        m_ticket = Pelmo::attach(slot, std::move(h));
+    }
+    QList<bool> heard()
+    {
+        std::lock_guard g(m_lock);
+        return m_heard;
+    }
+
+private:
+    std::mutex m_lock;
+    QList<bool> m_heard;
+    std::shared_ptr<Pelmo::Ticket> m_ticket; // let go first
+};
+
 // The studio's hub hands a source's sound to the audio engine.
 class EngineSound : public SourceSound
 {
@@ -260,19 +285,24 @@ private slots:
     void notSdpIsRefused();
     void pictureWithoutGuestsIsNotKept();
     void busyLinkKeepsItsGuest();
+    void ownPageCallsAgain_data();
+    void ownPageCallsAgain();
     void lastWordIsTrue_data();
     void lastWordIsTrue();
     void unreachedCallSaysWhy();
     void sendFailuresAreLoggedThrice();
 
 private:
-    QByteArray post(int slot, const std::string &offer)
+    // The page is the mark a guest page puts on its offer, none when empty.
+    QByteArray post(int slot, const std::string &offer, const QByteArray &page = {})
     {
         const QByteArray token = pelmo::server().guest(slot).token.toUtf8();
         const QByteArray body = QByteArray::fromStdString(offer);
+        const QByteArray mark = page.isEmpty() ? QByteArray() : "\r\nX-Jorv-Page: " + page;
         return tlsExchange(m_port,
                            "POST /g/" + token + "/offer HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
-                               + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                               + mark + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                               + body,
                            m_fingerprint)
             .reply;
     }
@@ -798,18 +828,8 @@ void TestGuestCall::unreachedCallSaysWhy()
 
 void TestGuestCall::busyLinkKeepsItsGuest()
 {
-    QList<bool> told;
-    std::mutex toldLock;
-    NetworkInput::Handlers h;
-    h.onConnection = [&](bool c) {
-        std::lock_guard g(toldLock);
-        told.append(c);
-    };
-    const auto ticket = Pelmo::attach(3, std::move(h));
-    auto toldNow = [&] {
-        std::lock_guard g(toldLock);
-        return told;
-    };
+    ConnectionWords told(3);
+    const auto toldNow = [&] { return told.heard(); };
     const auto saidOf = [this] { return m_log.all().filter(QStringLiteral("Guest 3 ")); };
 
     loopback::Guest first("frst");
@@ -855,6 +875,87 @@ void TestGuestCall::busyLinkKeepsItsGuest()
     Pelmo::renewLink(3);
     QCOMPARE(toldNow(), (QList<bool>{true, false, true, false}));
     QCOMPARE(saidOf().last(), QStringLiteral("Guest 3 is not connected: the link was renewed."));
+}
+
+void TestGuestCall::ownPageCallsAgain_data()
+{
+    QTest::addColumn<QByteArray>("held");   // the mark on the offer of the call on air
+    QTest::addColumn<QByteArray>("caller"); // the mark on the new offer
+    QTest::addColumn<bool>("goesOn");       // the new call takes the old one's place
+    const QByteArray page = "5f0c2e9ab7d14c38a6e1f9027bd3c4e1";
+    QTest::newRow("the same page") << page << page << true;
+    QTest::newRow("the same page, 16 characters") << QByteArray("Ab-_09zZAb-_09zZ") << QByteArray("Ab-_09zZAb-_09zZ")
+                                                  << true;
+    QTest::newRow("the same page, 64 characters") << QByteArray(64, 'q') << QByteArray(64, 'q') << true;
+    QTest::newRow("another page") << page << QByteArray("0123456789abcdef0123456789abcdef") << false;
+    QTest::newRow("a page one character off") << page << QByteArray(page).replace(31, 1, "2") << false;
+    QTest::newRow("a page without a mark") << page << QByteArray() << false;
+    QTest::newRow("neither with a mark") << QByteArray() << QByteArray() << false;
+    QTest::newRow("the same mark, too short") << QByteArray(15, 'q') << QByteArray(15, 'q') << false;
+    QTest::newRow("the same mark, too long") << QByteArray(65, 'q') << QByteArray(65, 'q') << false;
+    QTest::newRow("the same mark, with a slash") << QByteArray("5f0c2e9ab7d1/c38a6e1f9027bd3c4e1")
+                                                 << QByteArray("5f0c2e9ab7d1/c38a6e1f9027bd3c4e1") << false;
+    QTest::newRow("the same mark, with a blank") << QByteArray("5f0c2e9ab7d1 c38a6e1f9027bd3c4e1")
+                                                 << QByteArray("5f0c2e9ab7d1 c38a6e1f9027bd3c4e1") << false;
+    QTest::newRow("the same mark, not ASCII") << QByteArray("5f0c2e9ab7d1\xc3\xa9" "c38a6e1f9027bd3c4e1")
+                                              << QByteArray("5f0c2e9ab7d1\xc3\xa9" "c38a6e1f9027bd3c4e1") << false;
+}
+
+void TestGuestCall::ownPageCallsAgain()
+{
+    QFETCH(QByteArray, held);
+    QFETCH(QByteArray, caller);
+    QFETCH(bool, goesOn);
+    ConnectionWords told(6);
+    const auto toldNow = [&] { return told.heard(); };
+    const qsizetype before = m_log.all().size();
+    const auto said = [&] { return m_log.all().mid(before).filter(QStringLiteral("Guest 6 ")); };
+    const std::shared_ptr<void> freeTheSlot(nullptr, [](void *) { Pelmo::renewLink(6); });
+
+    loopback::Guest first("frst");
+    QVERIFY(first.takeAnswer(bodyOf(post(6, first.offer(), held)).toStdString()));
+    QVERIFY(first.connect());
+    QVERIFY(first.pumpUntil([] { return Pelmo::isConnected(6); }));
+
+    // A new offer while the studio still hears the call on air, as after a
+    // stall that the page took for a lost call and the studio did not.
+    loopback::Guest again("agan");
+    const QByteArray reply = post(6, again.offer(), caller);
+    if (!goesOn) {
+        QCOMPARE(statusOf(reply), 409);
+        QVERIFY(first.pumpUntil([] { return Pelmo::isConnected(6); }, 200));
+        QVERIFY(first.dtls->state() == rtc::DtlsTransport::State::Connected);
+        QCOMPARE(toldNow(), QList<bool>{true});
+        QCOMPARE(said().last(),
+                 QStringLiteral("Guest 6 stays on air: another browser opened the link and waits until "
+                                "this call ends."));
+        return;
+    }
+    // The page goes on with its new call: the old one is ended (its checks
+    // go unanswered), and nobody hears of a gap, nor can another browser get
+    // in meanwhile.
+    QCOMPARE(statusOf(reply), 200);
+    QVERIFY(Pelmo::isConnected(6));
+    first.checkAnswered = false;
+    first.check(true, first.serverPwd);
+    first.pump(200);
+    QVERIFY(!first.checkAnswered);
+    loopback::Guest other("othr");
+    QCOMPARE(statusOf(post(6, other.offer(), "0123456789abcdef0123456789abcdef")), 409);
+    QVERIFY(again.takeAnswer(bodyOf(reply).toStdString()));
+    QVERIFY(again.connect());
+    QVERIFY(again.pumpUntil([] { return Pelmo::isConnected(6); }));
+    QCOMPARE(toldNow(), QList<bool>{true});
+    QCOMPARE(said(), (QStringList{QStringLiteral("Guest 6 joined."),
+                                  QStringLiteral("Guest 6 called again from the same page; the call goes on."),
+                                  QStringLiteral("Guest 6 stays on air: another browser opened the link and waits "
+                                                 "until this call ends.")}));
+    // The guest who hangs up then has left.
+    again.dtls->close();
+    again.pump(50);
+    QTRY_VERIFY(!Pelmo::isConnected(6));
+    QCOMPARE(toldNow(), (QList<bool>{true, false}));
+    QCOMPARE(said().last(), QStringLiteral("Guest 6 left."));
 }
 
 void TestGuestCall::lastWordIsTrue_data()
