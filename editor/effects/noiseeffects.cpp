@@ -129,9 +129,10 @@ __attribute__((always_inline)) inline void fourByFour(const uint32_t *in, uint32
 // few units of [0, 1] here, so scaling, rounding and truncating them lands
 // outside [0, 255] exactly when the clamped value would give 0 or 255), and
 // channel bytes are picked by shuffles. The vector ports are the limit, so
-// exact fused steps stand in for pairs: a channel byte v under the exponent
-// of 2^23 is the float 2^23 + v, and one fused multiply-add gives v / 255
-// rounded once, as the plain product is; likewise the noise sample
+// exact fused steps stand in for pairs: a channel byte v as the low byte of
+// a word whose top byte is the opaque alpha, 255, is the float
+// -2^127 (1 + v 2^-23), and one fused multiply-add gives v / 255 rounded
+// once, as the plain product is; likewise the noise sample
 // (hash - 2^23) amount 2^-24 from the hash converted as is.
 #define JORV_RUNS_WIDE __attribute__((target("avx2,fma")))
 // The wide vectors pass only between functions inlined into the runs;
@@ -171,12 +172,7 @@ struct RunLanes16
     // Whether every word has the top bits top set (a word at least top has them).
     JORV_WIDEST static bool topBitsSet(U p, V top) { return _mm512_cmpge_epu32_mask(V(p), top) == 0xFFFF; }
     JORV_WIDEST static R fused(R a, R b, R c) { return _mm512_fmadd_ps(a, b, c); }
-    // The byte of p that pick moves to the low byte, under exponent's others.
-    JORV_WIDEST static V lowByteUnder(V p, V pick, V exponent)
-    {
-        return _mm512_mask_shuffle_epi8(exponent, 0x1111111111111111ull, p, pick);
-    }
-    JORV_WIDEST static V maskedUnder(V p, V mask, V exponent) { return _mm512_ternarylogic_epi32(p, mask, exponent, 0xEA); }
+    JORV_WIDEST static V andOf(V a, V b) { return _mm512_and_si512(a, b); }
     JORV_WIDEST static R asFloats(V v) { return _mm512_castsi512_ps(v); }
     JORV_WIDEST static R toFloat(V v) { return _mm512_cvtepi32_ps(v); }
     JORV_WIDEST static V truncated(R v) { return _mm512_cvttps_epi32(v); }
@@ -216,15 +212,7 @@ struct RunLanes8
     JORV_RUNS_WIDE static V shuffle(V v, V bytes) { return _mm256_shuffle_epi8(v, bytes); }
     JORV_RUNS_WIDE static bool topBitsSet(U p, V top) { return _mm256_testc_si256(V(p), top); }
     JORV_RUNS_WIDE static R fused(R a, R b, R c) { return _mm256_fmadd_ps(a, b, c); }
-    // pick sends the other bytes to zero, and exponent's low bytes are zero.
-    JORV_RUNS_WIDE static V lowByteUnder(V p, V pick, V exponent)
-    {
-        return _mm256_or_si256(_mm256_shuffle_epi8(p, pick), exponent);
-    }
-    JORV_RUNS_WIDE static V maskedUnder(V p, V mask, V exponent)
-    {
-        return _mm256_or_si256(_mm256_and_si256(p, mask), exponent);
-    }
+    JORV_RUNS_WIDE static V andOf(V a, V b) { return _mm256_and_si256(a, b); }
     JORV_RUNS_WIDE static R asFloats(V v) { return _mm256_castsi256_ps(v); }
     JORV_RUNS_WIDE static R toFloat(V v) { return _mm256_cvtepi32_ps(v); }
     JORV_RUNS_WIDE static V truncated(R v) { return _mm256_cvttps_epi32(v); }
@@ -239,26 +227,26 @@ struct RunConstants {
     using F = typename L::F;
     using U = typename L::U;
     using V = typename L::V;
-    V pickRed, pickGreen, order, opaque, low, alpha, exponent, down16, fold16;
-    F inv, invBias, k255, half;
+    V pickRed, pickGreen, blueAlpha, order, opaque, alpha, down16, fold16;
+    F invHigh, invBias, k255, half;
     U mul1, mul2, one, two;
 
     __attribute__((always_inline)) static RunConstants make()
     {
         RunConstants c;
-        c.pickRed = L::held(L::lanes4(0x80808002u, 0x80808006u, 0x8080800au, 0x8080800eu));
-        c.pickGreen = L::held(L::lanes4(0x80808001u, 0x80808005u, 0x80808009u, 0x8080800du));
+        // Red or green to the low byte, alpha kept, the others cleared.
+        c.pickRed = L::held(L::lanes4(0x03808002u, 0x07808006u, 0x0b80800au, 0x0f80800eu));
+        c.pickGreen = L::held(L::lanes4(0x03808001u, 0x07808005u, 0x0b808009u, 0x0f80800du));
+        c.blueAlpha = L::held(L::splat(0xFF0000FFu));
         c.order = L::held(L::lanes4(0x0c080400u, 0x0d090501u, 0x0e0a0602u, 0x0f0b0703u));
         c.opaque = L::held(L::splat(0xFF000000u));
-        c.low = L::held(L::splat(255));
-        c.alpha = c.low;
-        c.exponent = L::held(L::splat(0x4B000000u));
+        c.alpha = L::held(L::splat(255));
         // The shifts by 16 are byte shuffles, which leave the shift port free
         // for the multiplies: bytes 2, 3 and none give u >> 16, bytes 2, 3,
         // none and 3 give the word whose xor with u is (u ^ u >> 16) & 0xFFFFFF.
         c.down16 = L::held(L::lanes4(0x80800302u, 0x80800706u, 0x80800b0au, 0x80800f0eu));
         c.fold16 = L::held(L::lanes4(0x03800302u, 0x07800706u, 0x0b800b0au, 0x0f800f0eu));
-        c.inv = L::held(F{} + 0.003921569f);
+        c.invHigh = L::held(F{} - 0x1p-104f * 0.003921569f);
         c.invBias = L::held(F{} - 0x1p23f * 0.003921569f);
         c.k255 = L::held(F{} + 255.f);
         c.half = L::held(F{} + 0.5f);
@@ -276,12 +264,13 @@ __attribute__((always_inline)) inline bool opaqueGroup(typename L::U p, const Ru
     return L::topBitsSet(p, c.opaque);
 }
 
-// float(v) * (1/255) of the words 2^23 + v.
+// float(v) * (1/255) of the words with v low and 255 on top: as floats
+// they are -2^104 (2^23 + v), times -2^-104 (1/255) exactly (2^23 + v) / 255.
 template <typename L>
-__attribute__((always_inline)) inline typename L::F byteUnit(typename L::V biased, const RunConstants<L> &c)
+__attribute__((always_inline)) inline typename L::F byteUnit(typename L::V word, const RunConstants<L> &c)
 {
     using R = typename L::R;
-    return typename L::F(L::fused(L::asFloats(biased), R(c.inv), R(c.invBias)));
+    return typename L::F(L::fused(L::asFloats(word), R(c.invHigh), R(c.invBias)));
 }
 
 // Red, green and blue bytes of each word as floats times 1/255, as unpackOpaque.
@@ -290,9 +279,9 @@ __attribute__((always_inline)) inline void opaqueChannels(typename L::U p, typen
                                                           typename L::F &b, const RunConstants<L> &c)
 {
     using V = typename L::V;
-    r = byteUnit<L>(L::lowByteUnder(V(p), c.pickRed, c.exponent), c);
-    g = byteUnit<L>(L::lowByteUnder(V(p), c.pickGreen, c.exponent), c);
-    b = byteUnit<L>(L::maskedUnder(V(p), c.low, c.exponent), c); // (p & 255) | exponent
+    r = byteUnit<L>(L::shuffle(V(p), c.pickRed), c);
+    g = byteUnit<L>(L::shuffle(V(p), c.pickGreen), c);
+    b = byteUnit<L>(L::andOf(V(p), c.blueAlpha), c);
 }
 
 // 255 v + 1/2 fused has the integer part of the product and the sum rounded
