@@ -264,25 +264,9 @@ GRADE_WIDE inline D4 clamp01d4(D4 v)
     return v < 0.0 ? splat4(0) : v > 1.0 ? splat4(1) : v;
 }
 
-GRADE_WIDE inline D4 smooth4(D4 u)
-{
-    u = clamp01d4(u);
-    return u * u * (3 - 2 * u);
-}
-
 // The four-lane form divides by constants as the eight-lane one does, with
 // fused multiply-adds, so it needs them as well as AVX2.
 #define GRADE_FUSED __attribute__((target("avx2,fma")))
-
-// x / c rounded as the division rounds, without dividing: x times the
-// reciprocal inv (1 / c rounded), then one step of the remainder, which the
-// fused multiply-add gives exactly (Markstein's correction).
-GRADE_FUSED inline D4 divided4(D4 x, double c, double inv)
-{
-    const __m256d q = _mm256_mul_pd(__m256d(x), _mm256_set1_pd(inv));
-    const __m256d rest = _mm256_fnmadd_pd(q, _mm256_set1_pd(c), __m256d(x));
-    return D4(_mm256_fmadd_pd(rest, _mm256_set1_pd(inv), q));
-}
 
 // The spans of the qualifier's two smoothsteps and their reciprocals.
 struct Spans
@@ -296,39 +280,9 @@ bool fusedFour()
     return fma;
 }
 
-// smoothstep(a, b, x) for the span b - a and its reciprocal.
-GRADE_FUSED inline D4 smoothstep4(double a, double span, double inv, D4 x)
-{
-    return smooth4(divided4(x - a, span, inv));
-}
-
-GRADE_WIDE inline D4 abs4(D4 v)
-{
-    return D4(_mm256_andnot_pd(__m256d(splat4(-0.0)), __m256d(v)));
-}
-
 GRADE_WIDE inline bool anyOf(L4 m)
 {
     return _mm256_movemask_pd(__m256d(m)) != 0;
-}
-
-// wrap(x, y) for 0 <= x < 8y: the largest n with x >= n y gives x - n y.
-GRADE_WIDE inline D4 wrapUp4(D4 x, double y)
-{
-    D4 out = x;
-    for (int n = 1; n < 8; ++n) {
-        const L4 past = x >= n * y;
-        if (!anyOf(past))
-            break;
-        out = past ? x - n * y : out;
-    }
-    return out;
-}
-
-GRADE_WIDE inline D4 hueDistance4(D4 h, double centre)
-{
-    const D4 d = wrapUp4(abs4(h - centre), 360.0);
-    return d > 180.0 ? 360 - d : d;
 }
 
 // v / 255.0 for every level.
@@ -343,139 +297,110 @@ const std::array<double, 256> &unitLevels()
     return table;
 }
 
-GRADE_WIDE inline D4 levels4(const uint32_t v[4], int shift, const double *unit)
+namespace sec4 {
+using DV = D4;
+using LV = L4;
+constexpr int kLanes = 4;
+#define GRADE_SEC GRADE_FUSED
+
+GRADE_SEC inline DV splatV(double v)
 {
-    return D4{unit[(v[0] >> shift) & 255], unit[(v[1] >> shift) & 255], unit[(v[2] >> shift) & 255],
-              unit[(v[3] >> shift) & 255]};
+    return splat4(v);
 }
 
-GRADE_WIDE inline L4 byte4(D4 c)
+// x / c rounded as the division rounds, without dividing: x times the
+// reciprocal inv (1 / c rounded), then one step of the remainder, which the
+// fused multiply-add gives exactly (Markstein's correction).
+GRADE_SEC inline DV dividedV(DV x, double c, double inv)
+{
+    const __m256d q = _mm256_mul_pd(__m256d(x), _mm256_set1_pd(inv));
+    const __m256d rest = _mm256_fnmadd_pd(q, _mm256_set1_pd(c), __m256d(x));
+    return DV(_mm256_fmadd_pd(rest, _mm256_set1_pd(inv), q));
+}
+
+GRADE_SEC inline DV absV(DV v)
+{
+    return DV(_mm256_andnot_pd(__m256d(splat4(-0.0)), __m256d(v)));
+}
+
+GRADE_SEC inline bool anyV(LV m)
+{
+    return anyOf(m);
+}
+
+GRADE_SEC inline bool allV(LV m)
+{
+    return _mm256_movemask_pd(__m256d(m)) == 0xF;
+}
+
+GRADE_SEC inline DV floorV(DV v)
+{
+    return DV(_mm256_floor_pd(__m256d(v)));
+}
+
+GRADE_SEC inline LV byteV(DV c)
 {
     // clamp(roundUp(255 c), 0, 255): int(v + 0.5) truncates towards zero.
-    const D4 t = D4(_mm256_round_pd(__m256d(255.0 * c + 0.5), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-    const D4 k = t < 0.0 ? splat4(0) : t > 255.0 ? splat4(255) : t;
-    return __builtin_convertvector(k, L4);
+    const DV t = DV(_mm256_round_pd(__m256d(255.0 * c + 0.5), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    const DV k = t < 0.0 ? splatV(0) : t > 255.0 ? splatV(255) : t;
+    return __builtin_convertvector(k, LV);
 }
 
-// The hue, saturation and value of four pixels: the part of the four-lane
-// work that waits on divisions, started a group ahead.
-struct Opening4
-{
-    D4 H, S, V0;
-};
+#include "editor/effects/gradesecondary.inc"
+#undef GRADE_SEC
+} // namespace sec4
 
-GRADE_FUSED __attribute__((always_inline)) inline Opening4 opening4(const uint32_t v[4], const double *unit)
+// The baseline form: two lanes, no fused multiply-add, so it divides as the
+// scalar pass does.
+namespace sec2 {
+typedef double DV __attribute__((vector_size(16)));
+typedef int64_t LV __attribute__((vector_size(16)));
+constexpr int kLanes = 2;
+#define GRADE_SEC
+
+inline DV splatV(double v)
 {
-    const D4 r = levels4(v, 16, unit), g = levels4(v, 8, unit), b = levels4(v, 0, unit);
-    const D4 V0 = r > g ? (r > b ? r : b) : (g > b ? g : b);
-    const D4 mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-    const D4 C = V0 - mn;
-    // One division per lane: the numerator and offset of the branch the scalar path takes.
-    const auto redTop = r == V0, greenTop = g == V0;
-    const D4 num = redTop ? g - b : greenTop ? b - r : r - g;
-    const D4 h0 = num / C + (redTop ? splat4(6) : greenTop ? splat4(2) : splat4(4));
-    const D4 hue = 60 * (redTop && h0 >= 6.0 ? h0 - 6 : h0);
-    return {C > 1e-9 ? hue : splat4(0), V0 > 0.0 ? C / V0 : splat4(0), V0};
+    return DV{v, v};
 }
 
-// Four pixels (already through the curves) of gradeFinish's qualifier and
-// skin line from their opening; false when a hue left the range the fixed
-// wrap steps cover, for the scalar path to take them.
-GRADE_FUSED __attribute__((always_inline)) inline bool closing4(uint32_t v[4], const Opening4 &o, const Secondary &k,
-                                                               const Spans &spans)
+inline DV dividedV(DV x, double c, double)
 {
-    D4 H = o.H, S = o.S, V = o.V0;
-    L4 changed = L4{0, 0, 0, 0};
-    if (k.qualifier) {
-        if (anyOf(abs4(H - k.centre) >= 8 * 360.0))
-            return false;
-        const D4 d = hueDistance4(H, k.centre);
-        // Lanes surely outside the qualifier (wq is 0) skip it when all are, unless a matte is drawn.
-        const double far = k.half + k.soft * 1.01 + 1e-6;
-        const L4 outside = d > far || (k.satLow < k.satHigh ? S < k.satLow : S < k.satHigh);
-        if (k.matte || _mm256_movemask_pd(__m256d(outside)) != 0xF) {
-            const D4 wS =
-                k.satLow < k.satHigh ? smoothstep4(k.satLow, spans.satSpan, spans.satInverse, S)
-                                     : (S >= k.satHigh ? splat4(1) : splat4(0));
-            const D4 wH = 1 - smoothstep4(k.half, spans.softSpan, spans.softInverse, d);
-            const D4 wq = wH * wS;
-            if (k.matte) {
-                const L4 level = byte4(wq);
-                for (int i = 0; i < 4; ++i)
-                    v[i] = 0xFF000000u | uint32_t(level[i]) * 0x010101u;
-                return true;
-            }
-            const L4 on = wq > 0.0;
-            H = on ? H + wq * k.shift : H;
-            S = on ? S * (1 + wq * k.satGain) : S;
-            V = on ? V * (1 + wq * k.valGain) : V;
-            changed |= on;
-        }
-    }
-    if (k.skin > 0) {
-        if (anyOf(H - 22.0 <= -8 * 360.0) || anyOf(H - 22.0 >= 8 * 360.0) || anyOf(22.0 - H + 540 < 0.0)
-            || anyOf(22.0 - H + 540 >= 8 * 360.0))
-            return false;
-        const D4 dk = hueDistance4(H, 22.0);
-        // Lanes surely outside the skin line (a factor of q is 0) skip the four divisions when all are.
-        const L4 outside = S < 0.08 || S > 0.81 || V < 0.12 || dk > 46.0;
-        if (_mm256_movemask_pd(__m256d(outside)) != 0xF) {
-            const D4 q = smooth4(divided4(S - 0.08, 0.07, 1 / 0.07)) * (1 - smooth4(divided4(dk - 25, 20, 1 / 20.0)))
-                * (1 - smooth4(divided4(S - 0.6, 0.2, 1 / 0.2))) * smooth4(divided4(V - 0.12, 0.13, 1 / 0.13));
-            const L4 on = q > 0.0;
-            H = on ? H + (wrapUp4(22.0 - H + 540, 360.0) - 180) * q * k.skin : H;
-            changed |= on;
-        }
-    }
-    if (!anyOf(changed))
-        return true;
-    // wrap(wrap(H, 360) + 360, 360) for -360 < H < 2880.
-    if (anyOf(H <= -360.0) || anyOf(H >= 8 * 360.0))
-        return false;
-    const D4 inner = H >= 0.0 ? wrapUp4(H, 360.0) : H;
-    const D4 Hc = wrapUp4(inner + 360, 360.0);
-    const D4 Vc = clamp01d4(V), Sc = clamp01d4(S);
-    const D4 K = Vc * Sc;
-    const D4 sixth = divided4(Hc, 60, 1 / 60.0);
-    const D4 X = K * (1 - abs4(wrapUp4(sixth, 2.0) - 1));
-    const D4 m = Vc - K;
-    const D4 sector0 = D4(_mm256_floor_pd(__m256d(sixth)));
-    const D4 sector = sector0 >= 6.0 ? sector0 - 6 : sector0;
-    const D4 zero = splat4(0);
-    const D4 o0 = sector == 0.0 || sector == 5.0 ? K : sector == 1.0 || sector == 4.0 ? X : zero;
-    const D4 o1 = sector == 1.0 || sector == 2.0 ? K : sector == 0.0 || sector == 3.0 ? X : zero;
-    const D4 o2 = sector == 3.0 || sector == 4.0 ? K : sector == 2.0 || sector == 5.0 ? X : zero;
-    const L4 R = byte4(m + o0), G = byte4(m + o1), B = byte4(m + o2);
-    for (int i = 0; i < 4; ++i)
-        if (changed[i])
-            v[i] = 0xFF000000u | uint32_t(R[i]) << 16 | uint32_t(G[i]) << 8 | uint32_t(B[i]);
-    return true;
+    return x / c;
 }
 
-// The qualifier and skin line on the groups of four pixels of a run of at
-// most 64 that `groups` names (bit g for pixels 4g..4g+3), each group's
-// divisions started before the group ahead is finished. Returns the groups
-// (bits) left for the scalar path.
-GRADE_FUSED uint64_t secondaryRunFour(uint32_t *v, uint64_t groups, const Secondary &k, const Spans &spans,
-                                      const double *unit)
+inline DV absV(DV v)
 {
-    uint64_t left = 0;
-    if (groups == 0)
-        return left;
-    int i = std::countr_zero(groups);
-    Opening4 now = opening4(v + 4 * i, unit);
-    for (;;) {
-        groups &= groups - 1;
-        const int j = groups ? std::countr_zero(groups) : i;
-        const Opening4 next = opening4(v + 4 * j, unit);
-        if (!closing4(v + 4 * i, now, k, spans))
-            left |= uint64_t(1) << i;
-        if (groups == 0)
-            return left;
-        now = next;
-        i = j;
-    }
+    return DV(_mm_andnot_pd(_mm_set1_pd(-0.0), __m128d(v)));
 }
+
+inline bool anyV(LV m)
+{
+    return _mm_movemask_pd(__m128d(m)) != 0;
+}
+
+inline bool allV(LV m)
+{
+    return _mm_movemask_pd(__m128d(m)) == 3;
+}
+
+// Of values that are not negative, where truncating is flooring.
+inline DV floorV(DV v)
+{
+    return __builtin_convertvector(__builtin_convertvector(v, LV), DV);
+}
+
+// clamp(roundUp(255 c), 0, 255), clamped before truncating: the same for
+// every value, as int(v + 0.5) truncates towards zero.
+inline LV byteV(DV c)
+{
+    const DV t = 255.0 * c + 0.5;
+    const DV k = t < 0.0 ? splatV(0) : t > 255.0 ? splatV(255) : t;
+    return __builtin_convertvector(k, LV);
+}
+
+#include "editor/effects/gradesecondary.inc"
+#undef GRADE_SEC
+} // namespace sec2
 
 #define GRADE_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
 
@@ -1011,17 +936,17 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
                         v[size_t(j)] = secondary(v[size_t(j)]);
                 i = n & ~7;
             }
-            if (four) {
-                uint64_t groups = 0;
-                for (int g = i / 4; g < n / 4; ++g)
-                    if ((may >> (4 * g)) & 0xF)
-                        groups |= uint64_t(1) << g;
-                for (uint64_t left = secondaryRunFour(v.data(), groups, fixed, spans, unit); left != 0;
-                     left &= left - 1)
-                    for (int j = 4 * std::countr_zero(left), end = j + 4; j < end; ++j)
-                        v[size_t(j)] = secondary(v[size_t(j)]);
-                i = n & ~3;
-            }
+            // Four lanes (or two with the baseline) from i, the pixels left past them one by one.
+            const int lanes = four ? sec4::kLanes : sec2::kLanes;
+            uint64_t groups = 0;
+            for (int g = i / lanes; g < n / lanes; ++g)
+                if ((may >> (lanes * g)) & ((uint64_t(1) << lanes) - 1))
+                    groups |= uint64_t(1) << g;
+            const auto run = four ? sec4::secondaryRun : sec2::secondaryRun;
+            for (uint64_t left = run(v.data(), groups, fixed, spans, unit); left != 0; left &= left - 1)
+                for (int j = lanes * std::countr_zero(left), end = j + lanes; j < end; ++j)
+                    v[size_t(j)] = secondary(v[size_t(j)]);
+            i = n / lanes * lanes;
             for (; i < n; ++i)
                 if ((may >> i) & 1)
                     v[size_t(i)] = secondary(v[size_t(i)]);
