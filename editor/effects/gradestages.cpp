@@ -161,35 +161,43 @@ __attribute__((always_inline)) inline I insideLanes(I v)
 // Y and the chroma by 4.2 levels together at most.
 constexpr int kCoarseSlack = 576;
 
-// Whether sixteen pixels all lie inside the window by more than the slack,
-// judged on 16-bit lanes: Y, U and V as sums of the bytes with weights of
-// 1/128, the chroma squared against the room squared (the lanes' order does
-// not matter). A translucent pixel, when judged by its colour, never is.
-GRADE_WIDE inline bool insideSixteen(const QRgb *q, uint32_t translucent)
+// Bits of the runs of sixteen of q[0..n) whose pixels all lie inside the
+// window by more than the slack, judged on 16-bit lanes: Y, U and V as sums
+// of the bytes with weights of 1/128, the chroma squared against the room
+// squared (the lanes' order does not matter). A translucent pixel, when
+// judged by its colour, never is.
+GRADE_WIDE inline uint32_t insideRuns(const QRgb *q, int n, uint32_t translucent)
 {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 8));
-    if (translucent != 0 && !afx::wide::allOpaque(afx::wide::I8(_mm256_and_si256(a, b))))
-        return false;
-    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
     // Weights of blue, green and red in the bytes of a word, alpha's 0.
-    const auto sums = [&](uint32_t weights) GRADE_WIDE {
-        const __m256i w = _mm256_set1_epi32(int32_t(weights));
-        return _mm256_packs_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(a, w), ones),
-                                  _mm256_madd_epi16(_mm256_maddubs_epi16(b, w), ones));
-    };
-    const __m256i y = sums(0x1B5C09u); // (9, 92, 27)
-    const __m256i u = sums(0xF3D33Au); // (58, -45, -13): 0.492 (B - Y)
-    const __m256i v = sums(0x58B0F8u); // (-8, -80, 88): 0.877 (R - Y)
-    // min(Y + 0.2, 1.2 - Y) less the slack, in unsigned 16 bits.
-    const __m256i room = _mm256_min_epu16(_mm256_add_epi16(y, _mm256_set1_epi16(51 * 128)),
-                                          _mm256_sub_epi16(_mm256_set1_epi16(306 * 128), y));
-    const __m256i less = _mm256_subs_epu16(room, _mm256_set1_epi16(kCoarseSlack));
-    const __m256i zero = _mm256_setzero_si256();
-    const auto squares = [](__m256i p) GRADE_WIDE { return _mm256_madd_epi16(p, p); };
-    const __m256i low = _mm256_sub_epi32(squares(_mm256_unpacklo_epi16(u, v)), squares(_mm256_unpacklo_epi16(less, zero)));
-    const __m256i high = _mm256_sub_epi32(squares(_mm256_unpackhi_epi16(u, v)), squares(_mm256_unpackhi_epi16(less, zero)));
-    return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(low, high))) == 0xFF;
+    const __m256i wy = _mm256_set1_epi32(0x1B5C09);           // (9, 92, 27)
+    const __m256i wu = _mm256_set1_epi32(int32_t(0xF3D33Au)); // (58, -45, -13): 0.492 (B - Y)
+    const __m256i wv = _mm256_set1_epi32(int32_t(0x58B0F8u)); // (-8, -80, 88): 0.877 (R - Y)
+    const __m256i black = _mm256_set1_epi16(51 * 128), white = _mm256_set1_epi16(306 * 128);
+    const __m256i slack = _mm256_set1_epi16(kCoarseSlack);
+    uint32_t runs = 0;
+    for (int i = 0; i + 16 <= n; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + i + 8));
+        if (translucent != 0 && !afx::wide::allOpaque(afx::wide::I8(_mm256_and_si256(a, b))))
+            continue;
+        const auto sums = [&](__m256i w) GRADE_WIDE {
+            return _mm256_packs_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(a, w), ones),
+                                      _mm256_madd_epi16(_mm256_maddubs_epi16(b, w), ones));
+        };
+        const __m256i y = sums(wy), u = sums(wu), v = sums(wv);
+        // min(Y + 0.2, 1.2 - Y) less the slack, in unsigned 16 bits.
+        const __m256i room = _mm256_min_epu16(_mm256_add_epi16(y, black), _mm256_sub_epi16(white, y));
+        const __m256i less = _mm256_subs_epu16(room, slack);
+        const auto squares = [](__m256i p) GRADE_WIDE { return _mm256_madd_epi16(p, p); };
+        const __m256i low =
+            _mm256_sub_epi32(squares(_mm256_unpacklo_epi16(u, v)), squares(_mm256_unpacklo_epi16(less, zero)));
+        const __m256i high =
+            _mm256_sub_epi32(squares(_mm256_unpackhi_epi16(u, v)), squares(_mm256_unpackhi_epi16(less, zero)));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(low, high))) == 0xFF)
+            runs |= 1u << (i / 16);
+    }
+    return runs;
 }
 
 // Bits of the pixels of q[0..n), n <= 64, that nearTheEdge flags or whose
@@ -204,11 +212,10 @@ __attribute__((always_inline)) inline uint64_t nearBits(const QRgb *q, int n, ui
     I inside[kLimitChunk / lanes];
     I together = I{} - 1;
     const int groups = n / lanes;
+    const uint32_t calm = coarse ? insideRuns(q, n, translucent) : 0;
     for (int g = 0; g < groups; ++g) {
-        if (coarse && g * lanes % 16 == 0 && g * lanes + 16 <= n && insideSixteen(q + g * lanes, translucent)) {
-            for (int k = 0; k < 16 / lanes; ++k)
-                inside[g + k] = I{} - 1;
-            g += 16 / lanes - 1;
+        if (calm >> (g * lanes / 16) & 1) {
+            inside[g] = I{} - 1;
             continue;
         }
         I v;
@@ -999,6 +1006,7 @@ void legalize(QImage &picture)
     // The widest test this thread's passes may take; the plain form also limits one pixel at a time.
     const bool widest = vfx::fast::detail::widestRows(), four = vfx::fast::detail::wideRows();
     const auto flagged = widest ? nearBitsWidest : four ? nearBitsWide : nearBitsPlain;
+    // In fine bands: a thread that starts late on a busy machine takes fewer.
     eachRow(picture, [&](QRgb *p, int w) {
         for (int x0 = 0; x0 < w; x0 += kLimitChunk) {
             const int n = std::min(kLimitChunk, w - x0);
@@ -1021,7 +1029,7 @@ void legalize(QImage &picture)
             for (int i = 0; i < grouped; ++i)
                 limitPixel(group[i]);
         }
-    });
+    }, true);
 }
 
 } // namespace editor

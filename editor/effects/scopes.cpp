@@ -268,7 +268,8 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
     const size_t part = size_t(cw) * size_t(h);
     int peak = 1;
     std::mutex merge;
-    afx::inBands(cw, [&](int c0, int c1) {
+    // Twice as many bands as threads: one that starts late on a busy machine takes fewer.
+    afx::inFineBands(cw, [&](int c0, int c1) {
         int *const cells = t.cells;
         for (int k = 0; k < parts; ++k)
             std::fill(cells + size_t(k) * part + size_t(c0) * size_t(h), cells + size_t(k) * part + size_t(c1) * size_t(h),
@@ -314,7 +315,7 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
     uchar *const bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     const int *const cells = count.get();
-    afx::inBands(h, [&](int y0, int y1) {
+    afx::inFineBands(h, [&](int y0, int y1) {
         // Each count's brightness, worked out once (every count above 0 is at least 60).
         std::vector<uint8_t> kept(size_t(std::min(peak, kKeptBrightness)) + 1, 0);
         for (int y = y0; y < y1; ++y) {

@@ -224,6 +224,10 @@ QList<Pair> &pairs()
         {"waveform1080",
          [](QImage &p) { benchmark::DoNotOptimize(waveformImage(p, QSize(720, 256), false).constBits()); }, false,
          "waveform", 8},
+        // The filter above traces the picture's first plane (green) alone; this one traces its luma, as ours does.
+        {"waveform1080Luma",
+         [](QImage &p) { benchmark::DoNotOptimize(waveformImage(p, QSize(720, 256), false).constBits()); }, false,
+         "format=gray,waveform", 8},
         {"vectorscope1080", [](QImage &p) { benchmark::DoNotOptimize(vectorscopeImage(p, 256).constBits()); }, false,
          "vectorscope", 8},
         {"histogram1080", [](QImage &p) { benchmark::DoNotOptimize(histogram(p).peak); }, false, "histogram", 4},
