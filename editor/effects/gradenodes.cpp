@@ -369,7 +369,8 @@ void applyNodeCube(QImage &picture, const NodeCube &cube)
     const int w = picture.width();
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    static const bool pairs = __builtin_cpu_supports("avx2") && vfx::fast::avx2Allowed();
+    // The form this thread's passes may take, picked before the bands.
+    const bool pairs = vfx::fast::detail::wideRows();
     afx::inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);

@@ -1,6 +1,7 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/gradenodes.h"
 
+#include "effectfixtures.h"
 #include "gradereference.h"
 
 #include <QJsonArray>
@@ -336,10 +337,14 @@ private slots:
             QImage expected = source.copy();
             gradereference::applyNodeCube(expected, *cube);
             QVERIFY(expected != source);
-            for (const NodeCube *c : {cube.get(), static_cast<const NodeCube *>(&bare)}) {
-                QImage got = source.copy();
-                applyNodeCube(got, *c);
-                QCOMPARE(got, expected);
+            // In the AVX2 form (pairs of pixels) and the baseline one.
+            for (const auto form : {effecttest::VectorForm::Avx2, effecttest::VectorForm::Baseline}) {
+                const effecttest::ScopedVectorForm scope(form);
+                for (const NodeCube *c : {cube.get(), static_cast<const NodeCube *>(&bare)}) {
+                    QImage got = source.copy();
+                    applyNodeCube(got, *c);
+                    QVERIFY2(got == expected, qPrintable(effecttest::formName(form)));
+                }
             }
         }
     }
