@@ -163,12 +163,12 @@ constexpr int kCoarseSlack = 576;
 
 // Bits of the runs of sixteen of q[0..n) whose pixels all lie inside the
 // window by more than the slack, judged on 16-bit lanes: Y, U and V as sums
-// of the bytes with weights of 1/128, the chroma squared against the room
-// squared (the lanes' order does not matter). A translucent pixel, when
-// judged by its colour, never is.
+// of the bytes with weights of 1/128, a bound of the chroma against the room
+// (the lanes' order does not matter). A translucent pixel, when judged by its
+// colour, never is.
 GRADE_WIDE inline uint32_t insideRuns(const QRgb *q, int n, uint32_t translucent)
 {
-    const __m256i ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi16(1);
     // Weights of blue, green and red in the bytes of a word, alpha's 0.
     const __m256i wy = _mm256_set1_epi32(0x1B5C09);           // (9, 92, 27)
     const __m256i wu = _mm256_set1_epi32(int32_t(0xF3D33Au)); // (58, -45, -13): 0.492 (B - Y)
@@ -189,12 +189,11 @@ GRADE_WIDE inline uint32_t insideRuns(const QRgb *q, int n, uint32_t translucent
         // min(Y + 0.2, 1.2 - Y) less the slack, in unsigned 16 bits.
         const __m256i room = _mm256_min_epu16(_mm256_add_epi16(y, black), _mm256_sub_epi16(white, y));
         const __m256i less = _mm256_subs_epu16(room, slack);
-        const auto squares = [](__m256i p) GRADE_WIDE { return _mm256_madd_epi16(p, p); };
-        const __m256i low =
-            _mm256_sub_epi32(squares(_mm256_unpacklo_epi16(u, v)), squares(_mm256_unpacklo_epi16(less, zero)));
-        const __m256i high =
-            _mm256_sub_epi32(squares(_mm256_unpackhi_epi16(u, v)), squares(_mm256_unpackhi_epi16(less, zero)));
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(low, high))) == 0xFF)
+        // The chroma at most max + 0.41422 min of |U| and |V| (within a unit).
+        const __m256i au = _mm256_abs_epi16(u), av = _mm256_abs_epi16(v);
+        const __m256i chroma = _mm256_add_epi16(
+            _mm256_max_epi16(au, av), _mm256_mulhi_epu16(_mm256_min_epi16(au, av), _mm256_set1_epi16(27146)));
+        if (_mm256_movemask_epi8(_mm256_cmpgt_epi16(less, chroma)) == -1)
             runs |= 1u << (i / 16);
     }
     return runs;
@@ -213,6 +212,8 @@ __attribute__((always_inline)) inline uint64_t nearBits(const QRgb *q, int n, ui
     I together = I{} - 1;
     const int groups = n / lanes;
     const uint32_t calm = coarse ? insideRuns(q, n, translucent) : 0;
+    if (coarse && n == kLimitChunk && calm == (1u << kLimitChunk / 16) - 1)
+        return 0;
     for (int g = 0; g < groups; ++g) {
         if (calm >> (g * lanes / 16) & 1) {
             inside[g] = I{} - 1;
