@@ -169,7 +169,8 @@ struct RunLanes16
     }
     JORV_WIDEST static V splat(uint32_t v) { return _mm512_set1_epi32(int(v)); }
     JORV_WIDEST static V shuffle(V v, V bytes) { return _mm512_shuffle_epi8(v, bytes); }
-    // Whether every word has the top bits top set (a word at least top has them).
+    // Whether every word has all the bits of top, a run of high bits (as a
+    // word at least top has them).
     JORV_WIDEST static bool topBitsSet(U p, V top) { return _mm512_cmpge_epu32_mask(V(p), top) == 0xFFFF; }
     JORV_WIDEST static R fused(R a, R b, R c) { return _mm512_fmadd_ps(a, b, c); }
     JORV_WIDEST static V andOf(V a, V b) { return _mm512_and_si512(a, b); }
