@@ -1,9 +1,10 @@
 // Two browser guests added to one scene of the real studio program, and a
 // third browser on the first guest's link: Program shows both guests whole,
 // side by side, each at a place of its own; the third browser waits and
-// takes neither the place nor the word of the guest on air; and after a
-// stall of a guest's browser or of the studio itself, the event log's last
-// word on each guest says what Program shows. A guest the operator takes off
+// takes neither the place nor the word of the guest on air, also when the
+// guest's own page calls again before the studio has heard its call end; and
+// after a stall of a guest's browser or of the studio itself, the event log's
+// last word on each guest says what Program shows. A guest the operator takes off
 // Program is still in the call, and one who presses Leave has left: neither
 // has dropped out, however long after the log is read.
 #include "studio/app/database.h"
@@ -24,6 +25,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 #include <signal.h>
 
 using namespace guestpeers;
@@ -36,6 +39,9 @@ constexpr int kTolerance = 60;
 // Longer than the third browser was once let in before it was thrown out.
 constexpr int kThirdMs = 15000;
 constexpr int kStallMs = 10000;
+// A page that calls again is back on air within this: its own gathering, the
+// studio's answer and the connection.
+constexpr int kCallAgainMs = 20000;
 // What the recording must show at its end, after the last word.
 constexpr int kLastMs = 3000;
 // Longer than a call waits for a browser that no longer answers before it says the guest dropped out.
@@ -69,13 +75,18 @@ const Point kPoints[] = {
     {"guest 2, top left", {0.56, 0.33}, kBlue, 2},    {"guest 2, bottom right", {0.98, 0.72}, kYellow, 2},
     {"above the guests", {0.5, 0.12}, kRed, 0},       {"below the guests", {0.5, 0.88}, kRed, 0},
 };
+// The middle of guest 1's blinking square on Program.
+constexpr QPointF kGuestOneBlink{0.015, 0.278};
 
 QPoint pixelOf(const QPointF &at)
 {
     return QPoint(int(at.x() * kWidth), int(at.y() * kHeight));
 }
 
-enum class Stall { None, GuestBrowser, Studio };
+// PageCallsAgain: guest 1's page takes its call for lost and calls again
+// while the studio still holds that call, as after a stall that the page
+// gave up on before the studio heard the call end.
+enum class Stall { None, GuestBrowser, Studio, PageCallsAgain };
 // How guest 2's time on air ends: not at all; the operator cuts Program to
 // the second scene (without guests) from the web remote; guest 2 presses Leave.
 enum class Parting { None, OffProgram, Leaves };
@@ -204,6 +215,8 @@ void TestGuestsBeside::guestsBesideGuests_data()
     QTest::newRow("Program stands still") << Stall::None << Parting::None << QList<int>{1, 2} << false;
     QTest::newRow("guest 2's browser stalls 10 s") << Stall::GuestBrowser << Parting::None << QList<int>{1} << true;
     QTest::newRow("the studio stalls 10 s") << Stall::Studio << Parting::None << QList<int>{} << true;
+    QTest::newRow("guest 1's page calls again while the studio holds its call")
+        << Stall::PageCallsAgain << Parting::None << QList<int>{2} << true;
     QTest::newRow("the operator takes the guests off Program")
         << Stall::None << Parting::OffProgram << QList<int>{} << true;
     QTest::newRow("guest 2 presses Leave") << Stall::None << Parting::Leaves << QList<int>{1} << true;
@@ -314,8 +327,53 @@ void TestGuestsBeside::guestsBesideGuests()
         QCOMPARE(lastWord(duringThird, 1), QString());
         QCOMPARE(duringThird.count(QStringLiteral("Guest 1 stays on air: another browser opened the link")), 1);
         QVERIFY(onAirWord(lastWord(testsupport::studioEventLog(home), 1)));
-        // It gives up before the stall: a browser still waiting then may be the
+        // It gives up before a stall: a browser still waiting then may be the
         // first to call once guest 1's own call has ended, and take the link.
+        // It stays while guest 1's page calls again: the call goes on, so it must wait on.
+        if (stall != Stall::PageCallsAgain)
+            browsers.pop_back();
+    }
+
+    // Guest 1's page lets its call go and calls again; the old connection is
+    // left open, so the studio goes on hearing it and counts it on air. The
+    // page is back on air on its new call, and the third browser, still
+    // asking every few seconds, is turned away all the while.
+    if (stall == Stall::PageCallsAgain) {
+        Browser &third = *browsers[2];
+        const QString onAir = QStringLiteral("|true");
+        const auto thirdWaits = [&] {
+            const QString says = pageState(third);
+            return says.endsWith(QLatin1String("|false")) && !says.startsWith(live);
+        };
+        third.script(QStringLiteral("window.refused = 0; const ask = window.fetch;"
+                                    "window.fetch = async (...a) => { const r = await ask(...a);"
+                                    "  if (r.status === 409) ++window.refused; return r; };"
+                                    "return '';"));
+        first.script(QStringLiteral("call = null; connect(); return '';"));
+        QElapsedTimer back;
+        back.start();
+        const int backMs = testsupport::boundUnderLoad(kCallAgainMs);
+        QString says;
+        while (!(says = pageState(first)).startsWith(live) || !says.endsWith(onAir)) {
+            QVERIFY2(back.elapsed() < backMs, qPrintable(says));
+            QVERIFY2(thirdWaits(), qPrintable(pageState(third)));
+            QTest::qWait(250);
+        }
+        qInfo("guest 1's page back on air %.1f s after it called again", double(back.elapsed()) / 1000.0);
+        // Twice more the third browser asks and is turned away, while guest
+        // 1's page stays on air (one whose return stops says so in 1.5 s).
+        third.script(QStringLiteral("window.refused = 0; return '';"));
+        QElapsedTimer turned;
+        turned.start();
+        const int turnedMs = testsupport::boundUnderLoad(kCallAgainMs);
+        while (third.script(QStringLiteral("return String(window.refused);")).toInt() < 2) {
+            QVERIFY2(turned.elapsed() < turnedMs, qPrintable(pageState(third)));
+            QVERIFY2(thirdWaits(), qPrintable(pageState(third)));
+            says = pageState(first);
+            QVERIFY2(says.startsWith(live) && says.endsWith(onAir), qPrintable(says));
+            QTest::qWait(250);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(bothGuestsShown(first), joinMs);
         browsers.pop_back();
     }
 
@@ -369,11 +427,28 @@ void TestGuestsBeside::guestsBesideGuests()
     QVERIFY2(!log.contains(QLatin1String("could not connect")), qPrintable(log.right(3000)));
     browsers.clear();
 
+    // Guest 1's camera is still moving on Program at the end: its pictures
+    // come from the call its page made again.
+    const QString file = firstFile(folder);
+    QVERIFY(!file.isEmpty());
+    if (stall == Stall::PageCallsAgain) {
+        const QList<QColor> square = testsupport::pixelTrack(file, pixelOf(kGuestOneBlink));
+        const QList<QColor> end = square.mid(square.size() - kLastMs / 1000 * 30);
+        const auto white = std::count_if(end.cbegin(), end.cend(),
+                                         [](const QColor &c) { return testsupport::colorsNear(c, kWhite, kTolerance); });
+        const auto magenta = std::count_if(end.cbegin(), end.cend(), [](const QColor &c) {
+            return testsupport::colorsNear(c, kMagenta, kTolerance);
+        });
+        QVERIFY2(white > 0 && magenta > 0,
+                 qPrintable(QStringLiteral("guest 1's square at the end: %1 white, %2 magenta of %3")
+                                .arg(white)
+                                .arg(magenta)
+                                .arg(end.size())));
+    }
+
     // The recording read back: the third browser's camera never on Program,
     // the steady guests never gone once there, and at the end both whole at
     // their places with the red around them (or the scene cut to).
-    const QString file = firstFile(folder);
-    QVERIFY(!file.isEmpty());
     for (const Point &p : kPoints) {
         const QList<QColor> track = testsupport::pixelTrack(file, pixelOf(p.at));
         QVERIFY2(track.size() > 10 * 30, qPrintable(QString::number(track.size())));
