@@ -106,6 +106,8 @@ inline bool cellOf(int64_t v, int cells, int *cell)
 // and a value that near a row's edge is worked out the exact way instead.
 constexpr int kFloatRows = 4096;
 constexpr float kRowDoubt = 1.f / 1024;
+// Rows ahead of the one counted whose pixels are fetched.
+constexpr int kRowsAhead = 8;
 // Counts up to which the trace's brightness is kept once worked out.
 constexpr int kKeptBrightness = 1 << 16;
 
@@ -277,6 +279,11 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
         const int x0 = firstSource[size_t(c0)], x1 = firstSource[size_t(c1)];
         for (int y = 0; y < rows; ++y) {
             const QRgb *p = line(img, y);
+            // The band's stretch of a row a few rows ahead: the rows lie too far
+            // apart for the processor to fetch them ahead by itself.
+            if (y + kRowsAhead < rows)
+                for (const QRgb *ahead = line(img, y + kRowsAhead) + x0, *end = ahead + (x1 - x0); ahead < end; ahead += 16)
+                    __builtin_prefetch(ahead);
             if (!parade) {
                 luma(p, x0, x1, t);
                 continue;
