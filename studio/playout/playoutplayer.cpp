@@ -122,7 +122,7 @@ bool PlayoutPlayer::startClip(const QString &path, bool instant)
     m_seenPlaying = false;
     m_startedSteady = m_clock.steadyMillis();
     m_fateTold = false;
-    emit asRun(fateText(Fate::Started));
+    m_startTold = false;
     emit changed();
     const QString id = captureId(path);
     if (m_hooks.videoState && m_hooks.videoState(id).present) {
@@ -170,6 +170,14 @@ QString PlayoutPlayer::fateText(Fate fate, const QString &why) const
         break;
     }
     return (m_instant ? tr("Instant clip skipped: %1 (%2)") : tr("Clip skipped: %1 (%2)")).arg(name, why);
+}
+
+void PlayoutPlayer::tellStarted()
+{
+    if (m_startTold || m_fateTold)
+        return;
+    m_startTold = true;
+    emit asRun(fateText(Fate::Started));
 }
 
 void PlayoutPlayer::tellFate(Fate fate, const QString &why)
@@ -313,6 +321,11 @@ PlayoutPlayer::Readouts PlayoutPlayer::tick()
             }
             if (state.playing)
                 m_seenPlaying = true;
+            // The as-run log says a clip started once its pictures move on
+            // (the hub says playing as soon as it is asked to), so one that
+            // never gives any is only told as skipped.
+            if (state.position > 0)
+                tellStarted();
             qint64 length = state.length;
             if (length <= 0) {
                 const qint64 measured = m_lengthOf ? m_lengthOf(m_currentPath) : 0;

@@ -154,6 +154,8 @@ private:
     enum class Fate { Started, Ended, TakenOff, Skipped };
     // The as-run line of the clip on air.
     QString fateText(Fate fate, const QString &why = {}) const;
+    // Tells the as-run log the clip on air started, once it gave pictures.
+    void tellStarted();
     // Tells the as-run log how the clip on air left, once.
     void tellFate(Fate fate, const QString &why = {});
 
@@ -173,6 +175,7 @@ private:
     bool m_auto = true;
     bool m_loop = false;
     bool m_backToRundown = true;
+    bool m_startTold = false; // the as-run log knows the clip on air started
     bool m_fateTold = false; // the as-run log knows how the clip on air left
     QString m_skipNote;      // the last skipped clip and why, for the status line
     qint64 m_skipNoteUntil = 0;

@@ -4,6 +4,7 @@
 // Python's csv reader, and each line that put something on air is found in
 // the Program recording at its time, counted from "Recording started".
 #include "studio/app/database.h"
+#include "tests/support/csvrows.h"
 #include "tests/support/freeport.h"
 #include "tests/support/httppeer.h"
 #include "tests/support/loadbound.h"
@@ -75,30 +76,6 @@ bool untilOnProgram(quint16 port, int row)
         QTest::qWait(100);
     }
     return true;
-}
-
-// The rows of a CSV file as Python's csv module reads them.
-QList<QStringList> csvRows(const QString &path, QString *why)
-{
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv, json, sys\n"
-                                 "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                                 "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
-                  path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        *why = QString::fromUtf8(python.readAllStandardError());
-        return {};
-    }
-    QList<QStringList> rows;
-    for (const QJsonValue &row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
-        QStringList cells;
-        for (const QJsonValue &cell : row.toArray())
-            cells << cell.toString();
-        rows << cells;
-    }
-    return rows;
 }
 
 } // namespace
@@ -178,7 +155,7 @@ void TestStudioAsRun::logHoldsTheShow()
     QString why;
     QVERIFY2(studio.stop(&why), qPrintable(why));
 
-    const QList<QStringList> rows = csvRows(csv, &why);
+    const QList<QStringList> rows = testsupport::csvRows(csv, QLatin1Char(';'), &why);
     QVERIFY2(!rows.isEmpty(), qPrintable(why));
     QCOMPARE(rows.first(), (QStringList{QStringLiteral("Time"), QStringLiteral("What happened")}));
     QStringList texts;

@@ -3,10 +3,12 @@
 // Cut short at a tenth, half or nine tenths of its bytes, without its index,
 // with sound that ends before its picture, or a pipe fed for two seconds and
 // then left open: the Program recording, read back with ffmpeg, shows the
-// blue clip within the dead-air time of the green one's last new picture, and
-// the event log names the broken file.
+// blue clip within the dead-air time of the green one's last new picture, the
+// event log names the broken file, and the as-run log, read with a CSV
+// reader, tells it skipped, and started only when some of it went on air.
 #include "studio/app/database.h"
 #include "studio/model/videoend.h"
+#include "tests/support/csvrows.h"
 #include "tests/support/loadbound.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
@@ -27,6 +29,9 @@ constexpr int kGoodSeconds = 2;
 constexpr int kBrokenSeconds = 4;
 // The rundown starts once the playout window is there.
 constexpr int kPlayAtMs = 1500;
+// The window commands count from a moment after the run's own clock starts:
+// the as-run log is saved this long before the run ends.
+constexpr int kSaveToQuitS = 3;
 
 enum class Hue { Other, Red, Green, Blue };
 
@@ -159,19 +164,21 @@ void TestStudioPlayoutBreaks::brokenClipGivesWayToTheNext()
         db.setSetting(QStringLiteral("output/height"), 240);
     }
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const QStringList commands{QStringLiteral("poadd=%1@800").arg(m_red), QStringLiteral("poadd=%1@900").arg(clip),
-                               QStringLiteral("poadd=%1@1000").arg(m_blue),
-                               QStringLiteral("poplay@%1").arg(kPlayAtMs)};
     // The three clips, the green one's dead air, and room for a busy machine.
     const int seconds = (kPlayAtMs + (2 * kGoodSeconds + kBrokenSeconds) * 1000 + int(kVideoDeadAirMs)
                          + testsupport::boundUnderLoad(3000))
             / 1000
         + 1;
+    const QString csv = home.filePath(QStringLiteral("as-run.csv"));
+    const QStringList commands{QStringLiteral("poadd=%1@800").arg(m_red), QStringLiteral("poadd=%1@900").arg(clip),
+                               QStringLiteral("poadd=%1@1000").arg(m_blue),
+                               QStringLiteral("poplay@%1").arg(kPlayAtMs),
+                               QStringLiteral("asrunsave=%1@%2").arg(csv).arg(seconds * 1000)};
     const auto run = testsupport::runProgram(
         QStringLiteral("Tremola"),
         {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
-         QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--quit-after"), QString::number(seconds),
-         QStringLiteral("--ui-test"), commands.join(QLatin1Char(';'))},
+         QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--quit-after"),
+         QString::number(seconds + kSaveToQuitS), QStringLiteral("--ui-test"), commands.join(QLatin1Char(';'))},
         home, 120000);
     if (feeder.state() != QProcess::NotRunning) {
         feeder.kill();
@@ -220,6 +227,23 @@ void TestStudioPlayoutBreaks::brokenClipGivesWayToTheNext()
         QVERIFY2(skipped.filter(clip).size() == 1, qPrintable(skipped.join(QLatin1Char('\n'))));
     else
         QVERIFY2(skipped.isEmpty(), qPrintable(skipped.join(QLatin1Char('\n'))));
+
+    // The as-run log says what went on air: a clip of which nothing came is
+    // never said to have started.
+    QString why;
+    const QList<QStringList> rows = testsupport::csvRows(csv, QLatin1Char(';'), &why);
+    QVERIFY2(!rows.isEmpty(), qPrintable(why));
+    QStringList texts;
+    for (const QStringList &row : rows.mid(1))
+        texts << row.value(1);
+    const QString all = texts.join(QStringLiteral(" | "));
+    const QString name = QFileInfo(clip).completeBaseName();
+    QVERIFY2(texts.count(QStringLiteral("Clip started: ") + name) == (greenShown ? 1 : 0), qPrintable(all));
+    QVERIFY2(texts.filter(QStringLiteral("Clip skipped: %1 (").arg(name)).size() == (broken ? 1 : 0), qPrintable(all));
+    QVERIFY2(texts.count(QStringLiteral("Clip ended: ") + name) == (broken ? 0 : 1), qPrintable(all));
+    for (const QString &whole : {m_red, m_blue})
+        QVERIFY2(texts.count(QStringLiteral("Clip started: ") + QFileInfo(whole).completeBaseName()) == 1,
+                 qPrintable(all));
 }
 
 QTEST_MAIN(TestStudioPlayoutBreaks)

@@ -262,6 +262,7 @@ void TestPlayoutPlayer::clipThatBreaksEndsAndGoesOn_data()
     QTest::addColumn<qint64>("length"); // what the hub knows of it; 0: nothing
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("why"); // in the event log, the status line and the as-run log; empty: a whole end
+    QTest::addColumn<bool>("played"); // it gave pictures before it ended; false: the as-run log never says it started
     const QString cut = QStringLiteral("breaks off after 00:00:04 of its 00:00:10");
     const QString failed = QStringLiteral("cannot be read");
     const QString stalled = QStringLiteral("gave no new picture for 3 seconds");
@@ -269,17 +270,21 @@ void TestPlayoutPlayer::clipThatBreaksEndsAndGoesOn_data()
         const char *kind = instant ? "instant clip" : "rundown clip";
         // An instant clip goes back to the rundown's next row, the rundown clip on to its own.
         const QString next = instant ? QStringLiteral("c") : QStringLiteral("b");
-        QTest::addRow("%s cut short", kind) << instant << true << int(VideoEnd::Cut) << qint64(10000) << next << cut;
-        QTest::addRow("%s that fails", kind) << instant << true << int(VideoEnd::Failed) << qint64(0) << next << failed;
-        QTest::addRow("%s that stalls", kind) << instant << true << int(VideoEnd::Stalled) << qint64(0) << next
-                                               << stalled;
-        QTest::addRow("%s of no length ends", kind) << instant << true << int(VideoEnd::Whole) << qint64(0) << next
-                                                     << QString();
+        QTest::addRow("%s cut short", kind)
+            << instant << true << int(VideoEnd::Cut) << qint64(10000) << next << cut << true;
+        QTest::addRow("%s that fails", kind)
+            << instant << true << int(VideoEnd::Failed) << qint64(0) << next << failed << true;
+        QTest::addRow("%s that cannot be read at all", kind)
+            << instant << true << int(VideoEnd::Failed) << qint64(0) << next << failed << false;
+        QTest::addRow("%s that stalls", kind)
+            << instant << true << int(VideoEnd::Stalled) << qint64(0) << next << stalled << true;
+        QTest::addRow("%s of no length ends", kind)
+            << instant << true << int(VideoEnd::Whole) << qint64(0) << next << QString() << true;
     }
     QTest::newRow("automatic off: a broken clip still goes on")
-        << false << false << int(VideoEnd::Cut) << qint64(10000) << "b" << cut;
+        << false << false << int(VideoEnd::Cut) << qint64(10000) << "b" << cut << true;
     QTest::newRow("automatic off: a whole one stops") << false << false << int(VideoEnd::Whole) << qint64(0) << ""
-                                                      << QString();
+                                                      << QString() << true;
 }
 
 // Whatever the clip's known length and however long it played, the hub's
@@ -292,6 +297,7 @@ void TestPlayoutPlayer::clipThatBreaksEndsAndGoesOn()
     QFETCH(qint64, length);
     QFETCH(QString, after);
     QFETCH(QString, why);
+    QFETCH(bool, played);
     testsupport::LogLines log;
     Fixture f;
     f.rundown({"a", "b", "c"});
@@ -306,23 +312,36 @@ void TestPlayoutPlayer::clipThatBreaksEndsAndGoesOn()
         f.player().playFrom(0);
     }
     const QString name = QFileInfo(broken).completeBaseName();
-    f.hub.open(broken, 0, length);
-    f.player().tick(); // seen playing
-    f.clock.advance(4000);
-    f.hub.open(broken, 4000, length);
-    f.player().tick();
-    QCOMPARE(f.onAirName(), name); // playing on, past the 3 s of a clip that does not start
+    if (played) {
+        f.hub.open(broken, 0, length);
+        f.player().tick(); // seen playing
+        f.clock.advance(4000);
+        f.hub.open(broken, 4000, length);
+        f.player().tick();
+        QCOMPARE(f.onAirName(), name); // playing on, past the 3 s of a clip that does not start
+    } else {
+        // Asked to play, the hub says playing before any picture came.
+        f.hub.open(broken, 0, length);
+        f.player().tick();
+        QCOMPARE(f.onAirName(), name);
+    }
     f.hub.states[PlayoutPlayer::captureId(broken)].end = VideoEnd(end);
     f.hub.states[PlayoutPlayer::captureId(broken)].playing = end == int(VideoEnd::Stalled);
     const PlayoutPlayer::Readouts ended = f.player().tick();
     QVERIFY(ended.ended);
     QCOMPARE(f.onAirName(), after);
+    // The next clip is told as started once its pictures move on.
+    if (!after.isEmpty()) {
+        f.hub.open(f.dir.filePath(after + QStringLiteral(".mp4")), 100, 10000);
+        f.player().tick();
+    }
 
     QStringList lines;
     for (const QList<QVariant> &signal : std::as_const(asRun))
         lines << signal.at(0).toString();
     const QString prefix = instant ? QStringLiteral("Instant clip") : QStringLiteral("Clip");
-    QVERIFY2(lines.contains(QStringLiteral("%1 started: %2").arg(prefix, name)), qPrintable(lines.join(" | ")));
+    QVERIFY2(lines.contains(QStringLiteral("%1 started: %2").arg(prefix, name)) == played,
+             qPrintable(lines.join(" | ")));
     const QString fate = why.isEmpty() ? QStringLiteral("%1 ended: %2").arg(prefix, name)
                                        : QStringLiteral("%1 skipped: %2 (%3)").arg(prefix, name, why);
     QCOMPARE(lines.count(fate), 1);
