@@ -303,8 +303,7 @@ private slots:
             const std::vector<float> got = bakeNodeCube(chain, count)->data;
             QCOMPARE(got.size(), expected.size());
             const auto miss = std::mismatch(got.cbegin(), got.cend(), expected.cbegin());
-            QVERIFY2(miss.first == got.cend(),
-                     qPrintable(QStringLiteral("entry %1").arg(miss.first - got.cbegin())));
+            QVERIFY2(miss.first == got.cend(), qPrintable(QStringLiteral("entry %1").arg(miss.first - got.cbegin())));
         }
         QRandomGenerator random(17);
         for (int i = 0; i < 2000; ++i) {

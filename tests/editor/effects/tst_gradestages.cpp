@@ -221,8 +221,8 @@ private slots:
             {"matte", true, true, 50, true, {60, 50, 30, 20, 0, 0, 0}},
         };
         for (const Row &row : rows)
-            for (const auto form : {effecttest::VectorForm::Widest, effecttest::VectorForm::Avx2,
-                                    effecttest::VectorForm::Baseline})
+            for (const auto form :
+                 {effecttest::VectorForm::Widest, effecttest::VectorForm::Avx2, effecttest::VectorForm::Baseline})
                 QTest::addRow("%s, %s", row.name, qPrintable(effecttest::formName(form)))
                     << row.qualifier << row.matte << row.skin << row.curves << row.settings << form;
     }
@@ -254,7 +254,7 @@ private slots:
             const int c = i % (64 * 64 * 64);
             const auto level = [](int v) { return v == 63 ? 255 : v * 4; };
             const QRgb p = i < 64 * 64 * 64 ? qRgb(level(c % 64), level(c / 64 % 64), level(c / 4096))
-                                              : 0xFF000000u | random.generate();
+                                            : 0xFF000000u | random.generate();
             reinterpret_cast<QRgb *>(source.scanLine(i / source.width()))[i % source.width()] =
                 i % 997 == 5 ? p & 0x00FFFFFFu : p;
         }
@@ -281,8 +281,8 @@ private slots:
             {"hard qualifier, no least saturation", {{120, 4, 0, 0, 60, -40, 30}, 0.0}},
         };
         for (const auto &[name, row] : rows)
-            for (const auto form : {effecttest::VectorForm::Widest, effecttest::VectorForm::Avx2,
-                                    effecttest::VectorForm::Baseline})
+            for (const auto form :
+                 {effecttest::VectorForm::Widest, effecttest::VectorForm::Avx2, effecttest::VectorForm::Baseline})
                 QTest::addRow("%s, %s", name, qPrintable(effecttest::formName(form)))
                     << row.first << row.second << form;
     }
