@@ -703,6 +703,15 @@ void RtcCall::tick(int64_t nowNs)
     }
 }
 
+void RtcCall::overlook(int64_t awayNs)
+{
+    d->lastCheck += awayNs;
+    // An accept made meanwhile set a fresh time, which stays.
+    int64_t accepted = d->acceptedAt.load();
+    if (accepted != 0)
+        d->acceptedAt.compare_exchange_strong(accepted, accepted + awayNs);
+}
+
 const char *rtcStateName(RtcCall::State state)
 {
     switch (state) {

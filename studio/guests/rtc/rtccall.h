@@ -110,6 +110,9 @@ private:
     void receiveStun(const uint8_t *data, size_t size, const sockaddr_storage &from, const void *message);
     void receiveDatagram(const uint8_t *data, size_t size, const sockaddr_storage &from);
     void tick(int64_t nowNs);
+    // The network thread did not run for this long (the studio was stopped):
+    // the guest is not judged silent for it.
+    void overlook(int64_t awayNs);
     std::string localUfrag() const;
 
     std::unique_ptr<Private> d;

@@ -23,6 +23,9 @@ namespace rtc {
 namespace {
 
 constexpr int kPollMs = 10;
+// A turn of the network thread this much later than its poll allows means
+// it did not run (the studio was stopped, or starved): nothing was heard then.
+constexpr auto kAwayAfter = std::chrono::seconds(1);
 constexpr size_t kDatagram = 2048;
 
 bool parseAddress(const std::string &text, int port, sockaddr_storage *out)
@@ -115,6 +118,17 @@ std::vector<std::string> machineAddresses(bool v6)
     }
     freeifaddrs(list);
     return found.empty() ? loopback : found;
+}
+
+// The host's calls that are still kept by someone.
+std::vector<std::shared_ptr<RtcCall>> liveCalls(HostShared &shared)
+{
+    std::vector<std::shared_ptr<RtcCall>> calls;
+    std::lock_guard<std::mutex> g(shared.lock);
+    for (const auto &w : shared.calls)
+        if (auto c = w.lock())
+            calls.push_back(std::move(c));
+    return calls;
 }
 
 } // namespace
@@ -328,17 +342,8 @@ void RtcHost::stop()
         return;
     d->stopping = true;
     d->thread.join();
-    std::vector<std::shared_ptr<RtcCall>> calls;
-    {
-        std::lock_guard<std::mutex> g(d->shared->lock);
-        for (const auto &w : d->shared->calls) {
-            if (auto c = w.lock())
-                calls.push_back(std::move(c));
-        }
-    }
-    for (const auto &c : calls)
+    for (const auto &c : rtc::liveCalls(*d->shared))
         c->close();
-    calls.clear();
     d->shared.reset();
 }
 
@@ -398,9 +403,20 @@ void RtcHost::run()
     const std::shared_ptr<rtc::HostShared> shared = d->shared;
     std::vector<uint8_t> buf(rtc::kDatagram);
     auto nextTick = std::chrono::steady_clock::now();
+    auto lastTurn = nextTick;
     while (!d->stopping) {
         pollfd p{shared->fd, POLLIN, 0};
         ::poll(&p, 1, rtc::kPollMs);
+        // Measured on the steady clock, whatever clock the time-outs run on:
+        // what was sent meanwhile waits in the socket (or was dropped there),
+        // and the time away is no silence of the guests.
+        const auto turn = std::chrono::steady_clock::now();
+        if (const auto away = turn - lastTurn - std::chrono::milliseconds(rtc::kPollMs); away > rtc::kAwayAfter) {
+            const int64_t awayNs = std::chrono::duration_cast<std::chrono::nanoseconds>(away).count();
+            for (const auto &c : rtc::liveCalls(*shared))
+                c->overlook(awayNs);
+        }
+        lastTurn = turn;
         for (int burst = 0; burst < 256; ++burst) {
             sockaddr_storage from{};
             iovec part{buf.data(), buf.size()};
@@ -449,16 +465,8 @@ void RtcHost::run()
         if (now < nextTick)
             continue;
         nextTick = now + std::chrono::milliseconds(rtc::kPollMs);
-        std::vector<std::shared_ptr<RtcCall>> calls;
-        {
-            std::lock_guard<std::mutex> g(shared->lock);
-            for (const auto &w : shared->calls) {
-                if (auto c = w.lock())
-                    calls.push_back(std::move(c));
-            }
-        }
         const int64_t ns = shared->now();
-        for (const auto &c : calls)
+        for (const auto &c : rtc::liveCalls(*shared))
             c->tick(ns);
     }
 }

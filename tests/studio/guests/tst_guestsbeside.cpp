@@ -381,6 +381,7 @@ void TestGuestsBeside::guestsBesideGuests()
     const QList<qint64> stalled = stall == Stall::GuestBrowser ? second.processes()
         : stall == Stall::Studio                               ? QList<qint64>{studio.processId()}
                                                                : QList<qint64>{};
+    const qsizetype wordsBeforeStall = testsupport::studioEventLog(home).size();
     if (!stalled.isEmpty()) {
         signalAll(stalled, SIGSTOP);
         QTest::qWait(kStallMs);
@@ -389,9 +390,13 @@ void TestGuestsBeside::guestsBesideGuests()
         QElapsedTimer back;
         back.start();
         const int backMs = testsupport::boundUnderLoad(60000);
-        QTRY_VERIFY2_WITH_TIMEOUT(pageState(first).startsWith(live), qPrintable(pageState(first)), backMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(pageState(second).startsWith(live), qPrintable(pageState(second)), backMs);
-        QTRY_VERIFY_WITH_TIMEOUT(bothGuestsShown(first), backMs);
+        // Waited on until first seen: just after the stall the pages and
+        // their return picture may still waver while they catch up.
+        QVERIFY2(QTest::qWaitFor([&] { return pageState(first).startsWith(live); }, backMs),
+                 qPrintable(pageState(first)));
+        QVERIFY2(QTest::qWaitFor([&] { return pageState(second).startsWith(live); }, backMs),
+                 qPrintable(pageState(second)));
+        QVERIFY(QTest::qWaitFor([&] { return bothGuestsShown(first); }, backMs));
         qInfo("both guests back on Program %.1f s after the stall", double(back.elapsed()) / 1000.0);
     }
     // Guest 2's time on air ends, and the studio is watched for longer than a
@@ -425,13 +430,22 @@ void TestGuestsBeside::guestsBesideGuests()
     }
     QVERIFY2(parting == Parting::None || !log.contains(QLatin1String("dropped")), qPrintable(log.right(3000)));
     QVERIFY2(!log.contains(QLatin1String("could not connect")), qPrintable(log.right(3000)));
+    // The studio's own stall is none of the guests': after it no word that a
+    // guest went or came, and at most one that its page called again.
+    if (stall == Stall::Studio) {
+        const QString afterStall = log.mid(wordsBeforeStall);
+        for (int slot : {1, 2}) {
+            QVERIFY2(lastWord(afterStall, slot).isEmpty(), qPrintable(afterStall));
+            QVERIFY2(afterStall.count(QStringLiteral("Guest %1 called again").arg(slot)) <= 1, qPrintable(afterStall));
+        }
+    }
     browsers.clear();
 
     // Guest 1's camera is still moving on Program at the end: its pictures
-    // come from the call its page made again.
+    // come from the call its page made again (after the studio's stall too).
     const QString file = firstFile(folder);
     QVERIFY(!file.isEmpty());
-    if (stall == Stall::PageCallsAgain) {
+    if (stall == Stall::PageCallsAgain || stall == Stall::Studio) {
         const QList<QColor> square = testsupport::pixelTrack(file, pixelOf(kGuestOneBlink));
         const QList<QColor> end = square.mid(square.size() - kLastMs / 1000 * 30);
         const auto white = std::count_if(end.cbegin(), end.cend(),
