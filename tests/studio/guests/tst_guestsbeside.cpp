@@ -101,11 +101,13 @@ QColor shownAtEnd(const Point &p, Parting parting)
     return p.color;
 }
 
-// The last word of the event log on a guest, as the operator reads it.
+// The guest server's last word of the event log on a guest, as the operator
+// reads it (not the signal watch's, whose words on an input differ).
 QString lastWord(const QString &log, int slot)
 {
     const QRegularExpression word(
-        QStringLiteral("Guest %1 (joined|is back|left|dropped out|was dropped|is not connected|could not connect)")
+        QStringLiteral(
+            "Pelmo\\s+Guest %1 (joined|is back|left|dropped out|was dropped|is not connected|could not connect)")
             .arg(slot));
     QString last;
     for (const QString &line : log.split(QLatin1Char('\n'))) {
