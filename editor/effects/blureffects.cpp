@@ -36,6 +36,43 @@ struct LinearTap {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define JORV_RADIAL_AVX2 1
+// Four samples at X, Y (in 1/256 of a pixel) from their corner words, the
+// step across and the one down each rounded in 16-bit lanes, added to the
+// sums of the four pixels' channels.
+__attribute__((always_inline)) inline void addRadialSamples(__m128i p00, __m128i p10, __m128i p01, __m128i p11,
+                                                            __m128i X, __m128i Y, __m128i &sumLo, __m128i &sumHi)
+{
+    const __m128i byte = _mm_set1_epi32(255);
+    const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi16(256), round = _mm_set1_epi16(128);
+    // Each pixel's fraction in its four channel lanes.
+    const __m128i wx16 = _mm_packs_epi32(_mm_and_si128(X, byte), z), wy16 = _mm_packs_epi32(_mm_and_si128(Y, byte), z);
+    const __m128i wx2 = _mm_unpacklo_epi16(wx16, wx16), wy2 = _mm_unpacklo_epi16(wy16, wy16);
+    const __m128i wxLo = _mm_unpacklo_epi32(wx2, wx2), wxHi = _mm_unpackhi_epi32(wx2, wx2);
+    const __m128i wyLo = _mm_unpacklo_epi32(wy2, wy2), wyHi = _mm_unpackhi_epi32(wy2, wy2);
+#define JORV_STEP(c0, c1, w)                                                                                          \
+    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16((c0), _mm_sub_epi16(full, (w))), _mm_mullo_epi16((c1), (w))), round), 8)
+    const __m128i topLo = JORV_STEP(_mm_unpacklo_epi8(p00, z), _mm_unpacklo_epi8(p10, z), wxLo);
+    const __m128i topHi = JORV_STEP(_mm_unpackhi_epi8(p00, z), _mm_unpackhi_epi8(p10, z), wxHi);
+    const __m128i botLo = JORV_STEP(_mm_unpacklo_epi8(p01, z), _mm_unpacklo_epi8(p11, z), wxLo);
+    const __m128i botHi = JORV_STEP(_mm_unpackhi_epi8(p01, z), _mm_unpackhi_epi8(p11, z), wxHi);
+    sumLo = _mm_add_epi16(sumLo, JORV_STEP(topLo, botLo, wyLo));
+    sumHi = _mm_add_epi16(sumHi, JORV_STEP(topHi, botHi, wyHi));
+#undef JORV_STEP
+}
+
+// The four pixels' means from their channel sums.
+__attribute__((always_inline)) inline void putRadialMeans(__m128i sumLo, __m128i sumHi, const SampleMean &mean,
+                                                          uint32_t *out)
+{
+    alignas(16) uint16_t s[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(s), sumLo);
+    _mm_store_si128(reinterpret_cast<__m128i *>(s + 8), sumHi);
+    for (int k = 0; k < 4; ++k) {
+        const uint16_t *c = s + 4 * k; // b, g, r, a
+        out[k] = (mean.of(c[3]) << 24) | (mean.of(c[2]) << 16) | (mean.of(c[1]) << 8) | mean.of(c[0]);
+    }
+}
+
 // Row y of the radial blur, four pixels at a time: the sample points in
 // doubles in the same steps as the scalar map, four gathers a sample, the
 // two rounded steps in 16-bit lanes. Returns the first column it left undone.
@@ -48,8 +85,7 @@ __attribute__((target("avx2"))) int radialRowAvx2(const uint32_t *bits, int stri
     const __m256d steps = _mm256_set1_pd(256);
     const __m256d dy = _mm256_set1_pd((y + 0.5) - cy);
     const __m128i lastX = _mm_set1_epi32(W - 1), lastY = _mm_set1_epi32(H - 1), one = _mm_set1_epi32(1);
-    const __m128i byte = _mm_set1_epi32(255), vstride = _mm_set1_epi32(stride);
-    const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi16(256), round = _mm_set1_epi16(128);
+    const __m128i vstride = _mm_set1_epi32(stride), z = _mm_setzero_si128();
     const int *base = reinterpret_cast<const int *>(bits);
     int x = 0;
     for (; x + 4 <= W; x += 4) {
@@ -73,36 +109,62 @@ __attribute__((target("avx2"))) int radialRowAvx2(const uint32_t *bits, int stri
             const __m128i p10 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, i1), 4);
             const __m128i p01 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, i0), 4);
             const __m128i p11 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, i1), 4);
-            // Each pixel's fraction in its four channel lanes.
-            const __m128i wx16 = _mm_packs_epi32(_mm_and_si128(X, byte), z), wy16 = _mm_packs_epi32(_mm_and_si128(Y, byte), z);
-            const __m128i wx2 = _mm_unpacklo_epi16(wx16, wx16), wy2 = _mm_unpacklo_epi16(wy16, wy16);
-            const __m128i wxLo = _mm_unpacklo_epi32(wx2, wx2), wxHi = _mm_unpackhi_epi32(wx2, wx2);
-            const __m128i wyLo = _mm_unpacklo_epi32(wy2, wy2), wyHi = _mm_unpackhi_epi32(wy2, wy2);
-#define JORV_STEP(c0, c1, w)                                                                                          \
-    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16((c0), _mm_sub_epi16(full, (w))), _mm_mullo_epi16((c1), (w))), round), 8)
-            const __m128i topLo = JORV_STEP(_mm_unpacklo_epi8(p00, z), _mm_unpacklo_epi8(p10, z), wxLo);
-            const __m128i topHi = JORV_STEP(_mm_unpackhi_epi8(p00, z), _mm_unpackhi_epi8(p10, z), wxHi);
-            const __m128i botLo = JORV_STEP(_mm_unpacklo_epi8(p01, z), _mm_unpacklo_epi8(p11, z), wxLo);
-            const __m128i botHi = JORV_STEP(_mm_unpackhi_epi8(p01, z), _mm_unpackhi_epi8(p11, z), wxHi);
-            sumLo = _mm_add_epi16(sumLo, JORV_STEP(topLo, botLo, wyLo));
-            sumHi = _mm_add_epi16(sumHi, JORV_STEP(topHi, botHi, wyHi));
-#undef JORV_STEP
+            addRadialSamples(p00, p10, p01, p11, X, Y, sumLo, sumHi);
         }
-        alignas(16) uint16_t s[16];
-        _mm_store_si128(reinterpret_cast<__m128i *>(s), sumLo);
-        _mm_store_si128(reinterpret_cast<__m128i *>(s + 8), sumHi);
-        for (int k = 0; k < 4; ++k) {
-            const uint16_t *c = s + 4 * k; // b, g, r, a
-            out[x + k] = (mean.of(c[3]) << 24) | (mean.of(c[2]) << 16) | (mean.of(c[1]) << 8) | mean.of(c[0]);
-        }
+        putRadialMeans(sumLo, sumHi, mean, out + x);
     }
     return x;
 }
 
-bool haveAvx2ForRadial()
+// radialRowAvx2's steps with the baseline instructions: the points two
+// doubles a register, the corner words loaded one by one.
+int radialRowSse2(const uint32_t *bits, qsizetype stride, int W, int H, int y, double cx, double cy,
+                  const LinearTap *taps, int n, const SampleMean &mean, uint32_t *out)
 {
-    static const bool yes = __builtin_cpu_supports("avx2") && fast::avx2Allowed();
-    return yes;
+    const __m128d vcx = _mm_set1_pd(cx), vcy = _mm_set1_pd(cy), half = _mm_set1_pd(0.5);
+    const __m128d zero = _mm_setzero_pd(), maxX = _mm_set1_pd(W - 1), maxY = _mm_set1_pd(H - 1);
+    const __m128d steps = _mm_set1_pd(256);
+    const __m128d dy = _mm_set1_pd((y + 0.5) - cy);
+    const __m128i lastX = _mm_set1_epi32(W - 1), lastY = _mm_set1_epi32(H - 1), z = _mm_setzero_si128();
+    // A place in 1/256 of a pixel along one axis, as the AVX2 form finds it.
+    const auto place = [&](__m128d s, __m128d cap) {
+        return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_min_pd(_mm_max_pd(_mm_sub_pd(s, half), zero), cap), steps), half));
+    };
+    int x = 0;
+    for (; x + 4 <= W; x += 4) {
+        const __m128d dx01 = _mm_setr_pd((x + 0.5) - cx, (x + 1.5) - cx);
+        const __m128d dx23 = _mm_setr_pd((x + 2.5) - cx, (x + 3.5) - cx);
+        __m128i sumLo = z, sumHi = z;
+        for (int j = 0; j < n; ++j) {
+            const LinearTap &t = taps[j];
+            const __m128d a = _mm_set1_pd(t.a), b = _mm_set1_pd(t.b), c = _mm_set1_pd(t.c), d = _mm_set1_pd(t.d);
+            const __m128d bdy = _mm_mul_pd(b, dy), ddy = _mm_mul_pd(d, dy);
+            const __m128i X = _mm_unpacklo_epi64(place(_mm_add_pd(_mm_add_pd(_mm_mul_pd(a, dx01), bdy), vcx), maxX),
+                                                 place(_mm_add_pd(_mm_add_pd(_mm_mul_pd(a, dx23), bdy), vcx), maxX));
+            const __m128i Y = _mm_unpacklo_epi64(place(_mm_add_pd(_mm_add_pd(_mm_mul_pd(c, dx01), ddy), vcy), maxY),
+                                                 place(_mm_add_pd(_mm_add_pd(_mm_mul_pd(c, dx23), ddy), vcy), maxY));
+            const __m128i i0 = _mm_srai_epi32(X, 8), j0 = _mm_srai_epi32(Y, 8);
+            // The next column or row, the last one staying where it is.
+            const __m128i i1 = _mm_sub_epi32(i0, _mm_cmplt_epi32(i0, lastX));
+            const __m128i j1 = _mm_sub_epi32(j0, _mm_cmplt_epi32(j0, lastY));
+            alignas(16) int32_t c0[4], c1[4], r0[4], r1[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(c0), i0);
+            _mm_store_si128(reinterpret_cast<__m128i *>(c1), i1);
+            _mm_store_si128(reinterpret_cast<__m128i *>(r0), j0);
+            _mm_store_si128(reinterpret_cast<__m128i *>(r1), j1);
+            const uint32_t *top[4], *bottom[4];
+            for (int k = 0; k < 4; ++k)
+                top[k] = bits + stride * r0[k], bottom[k] = bits + stride * r1[k];
+            const auto words = [&](const uint32_t *const *rows, const int32_t *cols) {
+                return _mm_setr_epi32(int(rows[0][cols[0]]), int(rows[1][cols[1]]), int(rows[2][cols[2]]),
+                                      int(rows[3][cols[3]]));
+            };
+            addRadialSamples(words(top, c0), words(top, c1), words(bottom, c0), words(bottom, c1), X, Y, sumLo,
+                             sumHi);
+        }
+        putRadialMeans(sumLo, sumHi, mean, out + x);
+    }
+    return x;
 }
 
 // One zoom tap's source row s resampled across: column x the rounded step
@@ -199,6 +261,43 @@ __attribute__((target("avx2"))) void zoomAcrossAvx2(const uint32_t *src, const i
         out[x] = packSpread(stepSpread(spreadWord(src[col[x]]), spreadWord(src[col[x] + 1]), w[x]));
 }
 
+// zoomAcrossAvx2's steps with the baseline instructions, four columns at a time.
+void zoomAcrossSse2(const uint32_t *src, const int32_t *col, const uint16_t *w, int W, uint32_t *out)
+{
+    const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi32(256), round = _mm_set1_epi32(128);
+    int x = 0;
+    for (; x + 4 <= W; x += 4) {
+        const int first = col[x];
+        const __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(col + x)), _mm_set1_epi32(first));
+        __m128i p0, p1;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, _mm_setr_epi32(0, 1, 2, 3))) == 0xFFFF) {
+            // Four columns in a row: their words and the next ones as they lie.
+            p0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + first));
+            p1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + first + 1));
+        } else {
+            auto pairAt = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(src + col[x + k])); };
+            const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(pairAt(0), pairAt(1)));
+            const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(pairAt(2), pairAt(3)));
+            p0 = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            p1 = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        const __m128i wv = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + x)), z);
+        const __m128i pair = _mm_or_si128(_mm_slli_epi32(wv, 16), _mm_sub_epi32(full, wv));
+        const __m128i lo = _mm_unpacklo_epi8(p0, p1), hi = _mm_unpackhi_epi8(p0, p1);
+#define JORV_ACROSS(bytes, k)                                                                                         \
+    _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16((bytes), _mm_shuffle_epi32(pair, (k) * 0x55)), round), 8)
+        const __m128i m0 = JORV_ACROSS(_mm_unpacklo_epi8(lo, z), 0);
+        const __m128i m1 = JORV_ACROSS(_mm_unpackhi_epi8(lo, z), 1);
+        const __m128i m2 = JORV_ACROSS(_mm_unpacklo_epi8(hi, z), 2);
+        const __m128i m3 = JORV_ACROSS(_mm_unpackhi_epi8(hi, z), 3);
+#undef JORV_ACROSS
+        const __m128i words = _mm_packus_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), words);
+    }
+    for (; x < W; ++x)
+        out[x] = packSpread(stepSpread(spreadWord(src[col[x]]), spreadWord(src[col[x] + 1]), w[x]));
+}
+
 // zoomDownAvx2's steps sixteen words at a time; returns the words done.
 __attribute__((target("avx512f,avx512bw"))) int zoomDownWidest(const uint32_t *const *tops,
                                                               const uint32_t *const *bottoms, const uint16_t *wys,
@@ -221,6 +320,19 @@ __attribute__((target("avx512f,avx512bw"))) int zoomDownWidest(const uint32_t *c
         _mm512_storeu_si512(out + x, _mm512_packus_epi16(sLo, sHi));
     }
     return x;
+}
+
+// Words [x, W) of a zoom row one at a time.
+void zoomDownRest(const uint32_t *const *tops, const uint32_t *const *bottoms, const uint16_t *wys, int n, int x,
+                  int W, uint32_t *out)
+{
+    const SampleMean mean(n);
+    for (; x < W; ++x) {
+        uint64_t sums = 0;
+        for (int j = 0; j < n; ++j)
+            sums += stepSpread(spreadWord(tops[j][x]), spreadWord(bottoms[j][x]), wys[j]);
+        out[x] = mean(sums);
+    }
 }
 
 // A row of the zoom: each tap's two resampled rows stepped down with its
@@ -246,13 +358,32 @@ __attribute__((target("avx2"))) void zoomDownAvx2(const uint32_t *const *tops, c
         sHi = _mm256_srli_epi16(_mm256_add_epi16(sHi, sixteen), 5);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(sLo, sHi));
     }
-    const SampleMean mean(n);
-    for (; x < W; ++x) {
-        uint64_t sums = 0;
-        for (int j = 0; j < n; ++j)
-            sums += stepSpread(spreadWord(tops[j][x]), spreadWord(bottoms[j][x]), wys[j]);
-        out[x] = mean(sums);
+    zoomDownRest(tops, bottoms, wys, n, x, W, out);
+}
+
+// zoomDownAvx2's steps with the baseline instructions, four words at a time
+// (a generic form of both runs at a third of their speed).
+void zoomDownSse2(const uint32_t *const *tops, const uint32_t *const *bottoms, const uint16_t *wys, int n, int W,
+                  uint32_t *out)
+{
+    const __m128i z = _mm_setzero_si128(), round = _mm_set1_epi16(128), sixteen = _mm_set1_epi16(16);
+    int x = 0;
+    for (; x + 4 <= W; x += 4) {
+        __m128i sLo = z, sHi = z;
+        for (int j = 0; j < n; ++j) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tops[j] + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bottoms[j] + x));
+            const __m128i g = _mm_set1_epi16(short(256 - wys[j])), f = _mm_set1_epi16(short(wys[j]));
+            sLo = _mm_add_epi16(sLo, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(
+                _mm_mullo_epi16(_mm_unpacklo_epi8(t, z), g), _mm_mullo_epi16(_mm_unpacklo_epi8(b, z), f)), round), 8));
+            sHi = _mm_add_epi16(sHi, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(
+                _mm_mullo_epi16(_mm_unpackhi_epi8(t, z), g), _mm_mullo_epi16(_mm_unpackhi_epi8(b, z), f)), round), 8));
+        }
+        sLo = _mm_srli_epi16(_mm_add_epi16(sLo, sixteen), 5);
+        sHi = _mm_srli_epi16(_mm_add_epi16(sHi, sixteen), 5);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(sLo, sHi));
     }
+    zoomDownRest(tops, bottoms, wys, n, x, W, out);
 }
 
 // The zoom blur, whose taps scale the offset from the centre: a sample's
@@ -267,7 +398,14 @@ bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTa
     if (W < 2 || H < 2 || qint64(W) * 256 >= (qint64(1) << 30) || qint64(H) * 256 >= (qint64(1) << 30))
         return false;
     constexpr int n = kRadialSamples;
-    const bool widest = fast::detail::widestRows();
+    // The forms are this thread's, picked before the bands.
+    const bool widest = fast::detail::widestRows(), wide = fast::detail::wideRows();
+    const auto resample = [&](const uint32_t *src, const int32_t *col, const uint16_t *w, uint32_t *out) {
+        if (wide)
+            zoomAcrossAvx2(src, col, w, W, out, widest);
+        else
+            zoomAcrossSse2(src, col, w, W, out);
+    };
     // Each tap's first column or row and weight in 1/256, as sampleQuantizedSpread finds them.
     auto place = [](double k, int i, double c, int last, int32_t &at, uint16_t &w) {
         const double p = std::min(std::max((k * ((i + 0.5) - c) + c) - 0.5, 0.0), double(last));
@@ -310,18 +448,21 @@ bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTa
                 const uint16_t *cw = colW.data() + size_t(j) * size_t(W);
                 if (a < 0) {
                     a = b == 0 ? 1 : 0;
-                    zoomAcrossAvx2(bits + stride * s0, col, cw, W, slot(a), widest);
+                    resample(bits + stride * s0, col, cw, slot(a));
                     held[size_t(j)][size_t(a)] = s0;
                 }
                 if (b < 0) {
                     b = a == 0 ? 1 : 0;
-                    zoomAcrossAvx2(bits + stride * (s0 + 1), col, cw, W, slot(b), widest);
+                    resample(bits + stride * (s0 + 1), col, cw, slot(b));
                     held[size_t(j)][size_t(b)] = s0 + 1;
                 }
                 tops[size_t(j)] = slot(a), bottoms[size_t(j)] = slot(b);
                 wys[size_t(j)] = rowW[size_t(j) * size_t(H) + size_t(y)];
             }
-            zoomDownAvx2(tops.data(), bottoms.data(), wys.data(), n, W, passage.to(y), widest);
+            if (wide)
+                zoomDownAvx2(tops.data(), bottoms.data(), wys.data(), n, W, passage.to(y), widest);
+            else
+                zoomDownSse2(tops.data(), bottoms.data(), wys.data(), n, W, passage.to(y));
         }
     });
     return true;
@@ -337,16 +478,18 @@ void radialGather(QImage &picture, double cx, double cy, const std::array<Linear
     };
     const int W = picture.width(), H = picture.height();
 #if defined(JORV_RADIAL_AVX2)
-    bool fast = haveAvx2ForRadial() && std::isfinite(cx) && std::isfinite(cy) && W > 0 && H > 0
+    bool fast = std::isfinite(cx) && std::isfinite(cy) && W > 0 && H > 0
                 && qint64(W) * 256 < (qint64(1) << 30) && qint64(H) * 256 < (qint64(1) << 30);
     bool zoom = true;
     for (const LinearTap &t : taps) {
         fast = fast && std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d);
         zoom = zoom && t.b == 0 && t.c == 0 && t.a == t.d;
     }
-    if (fast && zoom && fast::detail::wideRows() && radialZoom(picture, cx, cy, taps))
+    if (fast && zoom && radialZoom(picture, cx, cy, taps))
         return;
     if (fast) {
+        // The form is this thread's, picked before the bands.
+        const bool wide = fast::detail::wideRows();
         const QImage &copy = copyInBands(picture);
         const qsizetype stride = copy.bytesPerLine() / 4;
         if (stride * H < (qint64(1) << 31)) {
@@ -356,8 +499,10 @@ void radialGather(QImage &picture, double cx, double cy, const std::array<Linear
             afx::inBands(H, [&](int y0, int y1) {
                 for (int y = y0; y < y1; ++y) {
                     uint32_t *row = rowOf(picture, y);
-                    for (int x = radialRowAvx2(bits, int(stride), W, H, y, cx, cy, taps.data(), kRadialSamples, mean, row);
-                         x < W; ++x) {
+                    const int done =
+                        wide ? radialRowAvx2(bits, int(stride), W, H, y, cx, cy, taps.data(), kRadialSamples, mean, row)
+                             : radialRowSse2(bits, stride, W, H, y, cx, cy, taps.data(), kRadialSamples, mean, row);
+                    for (int x = done; x < W; ++x) {
                         uint64_t sums = 0;
                         for (int j = 0; j < kRadialSamples; ++j) {
                             double sx, sy;

@@ -751,6 +751,100 @@ inline uint32_t samplePointFixed(const uint32_t *bits, qsizetype stride, int W, 
     return fx == 0 && fy == 0 ? p00 : mixFixed(p00, p10, p01, p11, fx, fy);
 }
 
+#if defined(__SSE2__)
+// The same samples four at a time with the baseline instructions, on the
+// groups sampleRowWide takes whole. Each pixel's channels lie in the 32-bit
+// lanes of a register: the step across is one multiply-add of the byte pairs
+// with (1024 - fx, fx); its sums (below 2^18) go down as their high and low
+// parts, each a multiply-add with (1024 - fy, fy), so the sum of the four
+// weighed taps is exact in 32 bits and rounds as mixFixed's does.
+int sampleRowSse2(const uint32_t *bits, qsizetype stride, int W, int H, const float *xs, const float *ys, int n,
+                  uint32_t *out, bool clamp)
+{
+    if (W < 2 || H < 2 || qint64(W) * 1024 >= (qint64(1) << 30) || qint64(H) * 1024 >= (qint64(1) << 30))
+        return 0;
+    const __m128 scale = _mm_set1_ps(1024.f), bias = _mm_set1_ps(1024.5f), zero = _mm_setzero_ps();
+    const __m128 lastX = _mm_set1_ps(float(W - 1)), lastY = _mm_set1_ps(float(H - 1));
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), biggest = _mm_set1_ps(FLT_MAX);
+    const __m128i k1024 = _mm_set1_epi32(1024), low = _mm_set1_epi32(255), half = _mm_set1_epi32(1 << 19);
+    const __m128i none = _mm_set1_epi32(-1), z = _mm_setzero_si128();
+    const __m128i limitX = _mm_set1_epi32((W - 1) * 1024 + 1), limitY = _mm_set1_epi32((H - 1) * 1024 + 1);
+    const __m128i pairX = _mm_set1_epi32(W - 2), pairY = _mm_set1_epi32(H - 2);
+    // min(v, cap) without the SSE4.1 instruction.
+    const auto below = [](__m128i v, __m128i cap) {
+        const __m128i over = _mm_cmpgt_epi32(v, cap);
+        return _mm_or_si128(_mm_and_si128(over, cap), _mm_andnot_si128(over, v));
+    };
+    alignas(16) int i0s[4], j0s[4];
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 x = _mm_loadu_ps(xs + i), y = _mm_loadu_ps(ys + i);
+        if (clamp) {
+            const __m128 finite = _mm_and_ps(_mm_cmple_ps(_mm_and_ps(x, absMask), biggest),
+                                             _mm_cmple_ps(_mm_and_ps(y, absMask), biggest));
+            if (_mm_movemask_ps(finite) != 0xF) {
+                for (int k = 0; k < 4; ++k)
+                    out[i + k] = samplePointFixed(bits, stride, W, H, xs[i + k], ys[i + k], true);
+                continue;
+            }
+            x = _mm_min_ps(_mm_max_ps(x, zero), lastX);
+            y = _mm_min_ps(_mm_max_ps(y, zero), lastY);
+        }
+        const __m128i X = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(x, scale), bias)), k1024);
+        const __m128i Y = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(y, scale), bias)), k1024);
+        if (!clamp) {
+            const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(X, none), _mm_cmpgt_epi32(limitX, X)),
+                                                 _mm_and_si128(_mm_cmpgt_epi32(Y, none), _mm_cmpgt_epi32(limitY, Y)));
+            if (_mm_movemask_ps(_mm_castsi128_ps(inside)) != 0xF) {
+                for (int k = 0; k < 4; ++k)
+                    out[i + k] = samplePointFixed(bits, stride, W, H, xs[i + k], ys[i + k], false);
+                continue;
+            }
+        }
+        const __m128i i0 = below(_mm_srai_epi32(X, 10), pairX), j0 = below(_mm_srai_epi32(Y, 10), pairY);
+        const __m128i fx = _mm_sub_epi32(X, _mm_slli_epi32(i0, 10)), fy = _mm_sub_epi32(Y, _mm_slli_epi32(j0, 10));
+        // Each point's (1024 - f, f) in the 16-bit halves of its lane.
+        const __m128i wx = _mm_or_si128(_mm_slli_epi32(fx, 16), _mm_sub_epi32(k1024, fx));
+        const __m128i wy = _mm_or_si128(_mm_slli_epi32(fy, 16), _mm_sub_epi32(k1024, fy));
+        _mm_store_si128(reinterpret_cast<__m128i *>(i0s), i0);
+        _mm_store_si128(reinterpret_cast<__m128i *>(j0s), j0);
+        __m128i top[2], bottom[2];
+        for (int h = 0; h < 2; ++h) {
+            const uint32_t *a = bits + stride * j0s[2 * h] + i0s[2 * h];
+            const uint32_t *b = bits + stride * j0s[2 * h + 1] + i0s[2 * h + 1];
+            // Two points' pairs of taps, then per point the taps' bytes
+            // interleaved: b0 b1 g0 g1 r0 r1 a0 a1.
+            const auto taps = [](const uint32_t *p, const uint32_t *q) {
+                const __m128i u = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)),
+                                                     _mm_loadl_epi64(reinterpret_cast<const __m128i *>(q)));
+                return _mm_unpacklo_epi8(u, _mm_unpackhi_epi64(u, u));
+            };
+            top[h] = taps(a, b);
+            bottom[h] = taps(a + stride, b + stride);
+        }
+        // One point's channels from its interleaved taps and weight pairs.
+        const auto mix = [&](__m128i t, __m128i b, __m128i ax, __m128i ay) {
+            const __m128i A = _mm_madd_epi16(t, ax), B = _mm_madd_epi16(b, ax);
+            const __m128i hi = _mm_or_si128(_mm_srli_epi32(A, 8), _mm_slli_epi32(_mm_srli_epi32(B, 8), 16));
+            const __m128i lo = _mm_or_si128(_mm_and_si128(A, low), _mm_slli_epi32(_mm_and_si128(B, low), 16));
+            const __m128i sum = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, ay), 8), _mm_madd_epi16(lo, ay));
+            return _mm_srli_epi32(_mm_add_epi32(sum, half), 20);
+        };
+        const __m128i m0 = mix(_mm_unpacklo_epi8(top[0], z), _mm_unpacklo_epi8(bottom[0], z),
+                               _mm_shuffle_epi32(wx, 0x00), _mm_shuffle_epi32(wy, 0x00));
+        const __m128i m1 = mix(_mm_unpackhi_epi8(top[0], z), _mm_unpackhi_epi8(bottom[0], z),
+                               _mm_shuffle_epi32(wx, 0x55), _mm_shuffle_epi32(wy, 0x55));
+        const __m128i m2 = mix(_mm_unpacklo_epi8(top[1], z), _mm_unpacklo_epi8(bottom[1], z),
+                               _mm_shuffle_epi32(wx, 0xAA), _mm_shuffle_epi32(wy, 0xAA));
+        const __m128i m3 = mix(_mm_unpackhi_epi8(top[1], z), _mm_unpackhi_epi8(bottom[1], z),
+                               _mm_shuffle_epi32(wx, 0xFF), _mm_shuffle_epi32(wy, 0xFF));
+        const __m128i words = _mm_packus_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), words);
+    }
+    return i;
+}
+#endif
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same samples eight at a time (AVX2): where all eight points have their
 // taps inside the picture (always, once clamped, for finite points) each
@@ -847,6 +941,9 @@ void sampleRowFixed(const uint32_t *bits, qsizetype stride, int W, int H, const 
 #if defined(__x86_64__) && defined(__GNUC__)
     if (wide && vectorforms::avx2())
         i = sampleRowWide(bits, stride, W, H, xs, ys, n, out, clamp);
+#endif
+#if defined(__SSE2__)
+    i += sampleRowSse2(bits, stride, W, H, xs + i, ys + i, n - i, out + i, clamp);
 #endif
     for (; i < n; ++i)
         out[i] = samplePointFixed(bits, stride, W, H, xs[i], ys[i], clamp);

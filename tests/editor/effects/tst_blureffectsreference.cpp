@@ -776,6 +776,8 @@ private slots:
     void bilinearMixMatches();
     void sampleMeanMatches();
     void samplerMatches();
+    void fixedSamplerFormsMatch_data();
+    void fixedSamplerFormsMatch();
 };
 
 void TestEffectReferenceH10::boxBlurMatches_data()
@@ -1226,6 +1228,60 @@ void TestEffectReferenceH10::samplerMatches()
                     QFAIL(qPrintable(QStringLiteral("%1 x %2 at %3, %4").arg(size.width()).arg(size.height())
                                          .arg(x, 0, 'g', 17).arg(y, 0, 'g', 17)));
         }
+    }
+}
+
+void TestEffectReferenceH10::fixedSamplerFormsMatch_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("clamp");
+    for (QSize size : {QSize(1, 1), QSize(2, 2), QSize(63, 64), QSize(1921, 7)})
+        for (bool clamp : {false, true})
+            QTest::addRow("%dx%d%s", size.width(), size.height(), clamp ? " clamped" : "") << size << clamp;
+}
+
+// The warps' fixed-point sampler in groups of eight and of four against the
+// same sampler one point at a time, over points inside, on the last column
+// and row, just past the border, far off and not finite.
+void TestEffectReferenceH10::fixedSamplerFormsMatch()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, clamp);
+    const QImage img = noise(size.width(), size.height());
+    const auto *bits = reinterpret_cast<const uint32_t *>(img.constBits());
+    const qsizetype stride = img.bytesPerLine() / 4;
+    const int W = size.width(), H = size.height();
+    QRandomGenerator rng(17);
+    constexpr int n = 4099;
+    std::vector<float> xs(n), ys(n);
+    for (int i = 0; i < n; ++i) {
+        const int kind = int(rng.bounded(16));
+        const float u = float(rng.generateDouble()), v = float(rng.generateDouble());
+        // Most groups lie inside, so the whole-group steps run; others mix in an edge case.
+        float x = u * float(W - 1), y = v * float(H - 1);
+        if (i % 9 == 0 && kind < 8) {
+            const std::array<float, 8> odd = {float(W - 1), -1.f, float(W), -0.0009f, 1e9f,
+                                              std::numeric_limits<float>::infinity(), std::nanf(""), float(W) - 0.0004f};
+            (kind % 2 ? x : y) = odd[size_t(kind)] * (kind % 2 ? 1.f : float(H) / float(std::max(W, 1)));
+        } else if (kind == 8) {
+            x = std::floor(x), y = std::floor(y);
+        } else if (kind == 9) {
+            x = float(W - 1), y = float(H - 1);
+        }
+        xs[size_t(i)] = x, ys[size_t(i)] = y;
+    }
+    std::vector<uint32_t> one(n), whole(n);
+    for (int i = 0; i < n; ++i)
+        sampleRowFixed(bits, stride, W, H, xs.data() + i, ys.data() + i, 1, one.data() + i, clamp, false);
+    for (bool wide : {true, false}) {
+        std::fill(whole.begin(), whole.end(), 0xDEADBEEFu);
+        sampleRowFixed(bits, stride, W, H, xs.data(), ys.data(), n, whole.data(), clamp, wide);
+        for (int i = 0; i < n; ++i)
+            if (whole[size_t(i)] != one[size_t(i)])
+                QFAIL(qPrintable(QStringLiteral("%1 form, point %2 at %3, %4: %5 not %6")
+                                     .arg(wide ? "wide" : "baseline").arg(i).arg(xs[size_t(i)], 0, 'g', 9)
+                                     .arg(ys[size_t(i)], 0, 'g', 9).arg(whole[size_t(i)], 8, 16, QLatin1Char('0'))
+                                     .arg(one[size_t(i)], 8, 16, QLatin1Char('0'))));
     }
 }
 
