@@ -469,6 +469,13 @@ LENS_WIDE inline void gatherPairs(LensWide, const int *base, I8 at, U8 &left, U8
 }
 
 template <typename Tag>
+__attribute__((always_inline)) inline I8 heldToByte(Tag, I8 v)
+{
+    v = v < 0 ? 0 : v;
+    return v > 255 ? 255 : v;
+}
+
+template <typename Tag>
 __attribute__((always_inline)) inline U8 mixEight(Tag tag, U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
 {
     const D8 one = D8{} + 1.0;
@@ -484,10 +491,7 @@ __attribute__((always_inline)) inline U8 mixEight(Tag tag, U8 p00, U8 p10, U8 p0
         const D8 c01 = __builtin_convertvector(I8((p01 >> sh) & 255u), D8);
         const D8 c11 = __builtin_convertvector(I8((p11 >> sh) & 255u), D8);
         const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
-        I8 v = __builtin_convertvector(m + 0.5, I8);
-        v = v < 0 ? 0 : v;
-        v = v > 255 ? 255 : v;
-        out |= U8(v) << sh;
+        out |= U8(heldToByte(tag, __builtin_convertvector(m + 0.5, I8))) << sh;
     }
     return out;
 }
@@ -561,6 +565,73 @@ LENS_WIDE inline bool windowTaps(LensWide tag, const uint32_t *bits, qsizetype s
     return true;
 }
 
+// The same with the baseline instructions: the eight points' vectors split
+// into 128-bit ones, the taps read pair by pair.
+struct LensPlain {};
+
+inline bool allOpaque(LensPlain, U8 p)
+{
+    __m128i h[2];
+    __builtin_memcpy(h, &p, sizeof p);
+    const __m128i a = _mm_srli_epi32(_mm_and_si128(h[0], h[1]), 24);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255))) == 0xFFFF;
+}
+
+// The generic compares of eight lanes would go lane by lane here.
+inline bool allInside(LensPlain, D8 x, D8 y, int W, int H)
+{
+    __m128d h[8];
+    __builtin_memcpy(h, &x, sizeof x);
+    __builtin_memcpy(h + 4, &y, sizeof y);
+    const __m128d zero = _mm_setzero_pd(), lastX = _mm_set1_pd(W - 1), lastY = _mm_set1_pd(H - 1);
+    int in = 3;
+    for (int k = 0; k < 8; ++k)
+        in &= _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(h[k], zero), _mm_cmplt_pd(h[k], k < 4 ? lastX : lastY)));
+    return in == 3;
+}
+
+// Only taken for points allInside holds: at or above 0, the floor is the truncation.
+inline D8 floorOf(LensPlain, D8 v)
+{
+    return __builtin_convertvector(__builtin_convertvector(v, I8), D8);
+}
+
+inline void gatherPairs(LensPlain, const int *base, I8 at, U8 &left, U8 &right)
+{
+    alignas(32) int32_t place[8];
+    __builtin_memcpy(place, &at, sizeof place);
+    __m128i l[2], r[2];
+    for (int h = 0; h < 2; ++h) {
+        const auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(base + place[4 * h + k])); };
+        const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));
+        const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
+        l[h] = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        r[h] = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    __builtin_memcpy(&left, l, sizeof left);
+    __builtin_memcpy(&right, r, sizeof right);
+}
+
+// v held to 0..255 with the baseline's compares (no 32-bit minimum there).
+inline I8 heldToByte(LensPlain, I8 v)
+{
+    __m128i h[2];
+    __builtin_memcpy(h, &v, sizeof v);
+    const __m128i byte = _mm_set1_epi32(255);
+    for (__m128i &q : h) {
+        q = _mm_andnot_si128(_mm_srai_epi32(q, 31), q);
+        const __m128i over = _mm_cmpgt_epi32(q, byte);
+        q = _mm_or_si128(_mm_and_si128(over, byte), _mm_andnot_si128(over, q));
+    }
+    __builtin_memcpy(&v, h, sizeof v);
+    return v;
+}
+
+inline bool windowTaps(LensPlain, const uint32_t *, qsizetype, int, I8, I8, U8 &, U8 &, U8 &, U8 &)
+{
+    return false;
+}
+
 // lensDistortion's row in groups of eight; returns where the narrower loops
 // go on. Where all eight points have their four taps inside the picture the
 // taps are gathered, else found one by one as tapsAt finds them.
@@ -623,6 +694,13 @@ LENS_WIDE int lensRowWide(const double *es, double f, double k, double s, double
     return lensGroups(LensWide{}, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
 }
 
+__attribute__((flatten)) int lensRowPlain(const double *es, double f, double k, double s, double R, double cx,
+                                          double cy, const uint32_t *bits, qsizetype stride, int W, int H,
+                                          uint32_t *row)
+{
+    return lensGroups(LensPlain{}, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
+}
+
 #pragma GCC diagnostic pop
 
 void lensDistortion(EffectCtx &c)
@@ -673,7 +751,7 @@ void lensDistortion(EffectCtx &c)
                 fast::detail::wideCall(work);
                 continue;
             }
-            for (int i = 0; i < W; ++i) {
+            for (int i = lensRowPlain(es.data(), f, k, s, R, cx, cy, bits, stride, W, H, row); i < W; ++i) {
                 double x, y;
                 point(i, x, y);
                 row[i] = std::isfinite(x) && std::isfinite(y) ? sampleUnclamped(bits, stride, W, H, x, y) : 0;
