@@ -47,12 +47,17 @@ void relax()
 // Back-to-back runs of one frame find the workers still awake; after this
 // long without work they sleep and use no processor time.
 constexpr std::chrono::microseconds kSpin{50};
+// How long a thread whose bands are done stays awake for the others' last
+// bands before the wait above starts: going to sleep there costs the caller
+// a wake-up at the run's end and the next run a wake-up of each sleeper,
+// tens of microseconds apiece on a loaded or virtual machine.
+constexpr std::chrono::microseconds kRunTail{2000};
 
-// Spins until ready() or kSpin has passed; true when ready.
+// Spins until ready() or bound has passed; true when ready.
 template <typename Ready>
-bool spinUntil(Ready ready)
+bool spinUntil(Ready ready, std::chrono::microseconds bound = kSpin)
 {
-    const auto end = std::chrono::steady_clock::now() + kSpin;
+    const auto end = std::chrono::steady_clock::now() + bound;
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (ready())
@@ -160,7 +165,15 @@ private:
             Slot &s = m_slots[i];
             s.users.fetch_add(1, std::memory_order_acq_rel);
             if (s.open.load(std::memory_order_acquire) && s.next.load(std::memory_order_relaxed) < s.count) {
+                const unsigned seen = m_generation.load(std::memory_order_relaxed);
                 s.drain();
+                // Awake until the run's last band is done or another run comes.
+                spinUntil(
+                    [&] {
+                        return s.done.load(std::memory_order_acquire) >= s.count
+                            || m_generation.load(std::memory_order_relaxed) != seen;
+                    },
+                    kRunTail);
                 s.users.fetch_sub(1, std::memory_order_acq_rel);
                 return true;
             }
@@ -248,7 +261,7 @@ void run(int height, int count, const std::function<void(int, int)> &work)
     c.publish(s);
     s->drain();
     c.close(s);
-    if (!spinUntil([s, count] { return s->done.load(std::memory_order_acquire) == count; })) {
+    if (!spinUntil([s, count] { return s->done.load(std::memory_order_acquire) == count; }, kRunTail)) {
         s->waiting.store(true, std::memory_order_seq_cst);
         for (int d = s->done.load(std::memory_order_seq_cst); d != count; d = s->done.load(std::memory_order_seq_cst))
             s->done.wait(d, std::memory_order_seq_cst);
