@@ -134,7 +134,7 @@ __attribute__((always_inline)) inline void fourByFour(const uint32_t *in, uint32
 // -2^127 (1 + v 2^-23), and one fused multiply-add gives v / 255 rounded
 // once, as the plain product is; likewise the noise sample
 // (hash - 2^23) amount 2^-24 from the hash converted as is.
-#define JORV_RUNS_WIDE __attribute__((target("avx2,fma")))
+#define JORV_RUNS_WIDE __attribute__((target("avx2,fma,prfchw")))
 // The wide vectors pass only between functions inlined into the runs;
 // templates are instantiated at the end of the file, so the warning stays
 // off from here to there.
@@ -332,6 +332,17 @@ __attribute__((always_inline)) inline typename L::U firstHashStep(typename L::U 
 // picture is larger than the caches, and the loads alone wait on it.
 constexpr int kAhead = 256;
 
+// Fetches the source words and the destination's lines kAhead words on for
+// the next Words words: the stores wait on their lines as the loads do.
+template <int Words>
+__attribute__((always_inline)) inline void fetchAhead(const uint32_t *in, uint32_t *out, int x)
+{
+    for (int line = 0; line < Words; line += 16) {
+        __builtin_prefetch(in + x + line + kAhead);
+        __builtin_prefetch(out + x + line + kAhead, 1);
+    }
+}
+
 // Whether amount times 2^-24 keeps addNoise's products as they are.
 inline bool foldableAmount(float amount)
 {
@@ -425,8 +436,7 @@ __attribute__((always_inline)) inline int noiseRun(const uint32_t *in, uint32_t 
         // first, which keeps the scheduler fed past the long hash chains.
         for (; x + 2 * n <= end; x += 2 * n, g += z.pair) {
             U p0, p1;
-            for (int line = 0; line < 2 * n; line += 16)
-                __builtin_prefetch(in + x + line + kAhead);
+            fetchAhead<2 * n>(in, out, x);
             __builtin_memcpy(&p0, in + x, sizeof p0);
             __builtin_memcpy(&p1, in + x + n, sizeof p1);
             if (!opaqueGroup<L>(p0 & p1, c))
@@ -440,7 +450,7 @@ __attribute__((always_inline)) inline int noiseRun(const uint32_t *in, uint32_t 
         }
         for (; x + n <= end; x += n, g += z.step) {
             U p;
-            __builtin_prefetch(in + x + kAhead);
+            fetchAhead<n>(in, out, x);
             __builtin_memcpy(&p, in + x, sizeof p);
             if (!opaqueGroup<L>(p, c))
                 return x;
@@ -683,8 +693,7 @@ __attribute__((always_inline)) inline int grainRun(const uint32_t *in, uint32_t 
     // Two groups a check while both are opaque.
     for (; x + 2 * n <= w; x += 2 * n) {
         U p0, p1;
-        for (int line = 0; line < 2 * n; line += 16)
-            __builtin_prefetch(in + x + line + kAhead);
+        fetchAhead<2 * n>(in, out, x);
         __builtin_memcpy(&p0, in + x, sizeof p0);
         __builtin_memcpy(&p1, in + x + n, sizeof p1);
         if (!opaqueGroup<L>(p0 & p1, g.c))
@@ -699,7 +708,7 @@ __attribute__((always_inline)) inline int grainRun(const uint32_t *in, uint32_t 
     }
     for (; x + n <= w; x += n) {
         U p;
-        __builtin_prefetch(in + x + kAhead);
+        fetchAhead<n>(in, out, x);
         __builtin_memcpy(&p, in + x, sizeof p);
         if (!opaqueGroup<L>(p, g.c))
             break;
