@@ -121,6 +121,11 @@ struct TraceCells
     float scale;      // (h - 1) / 2 550 000
     int64_t rowScale; // the same in fixed point
     const double *lr, *lg, *lb;
+    // The parade's: the cells of one part, the row of each level and
+    // lumaRow's (h - 1) / 255 for its single-precision form.
+    int part;
+    const int *rowOf;
+    float levelScale;
 };
 
 // lumaRow of the luma's table sum, from the exact luma form where it tells.
@@ -142,6 +147,16 @@ void lumaExact(const QRgb *p, int x, int x1, const TraceCells &t)
     }
 }
 
+// The words of lanes pixels from x, with the alpha their format gives, and
+// the first cells of their columns.
+template <typename I>
+__attribute__((always_inline)) inline void laneWords(const QRgb *p, int x, const TraceCells &t, I &v, I &start)
+{
+    std::memcpy(&v, p + x, sizeof v);
+    std::memcpy(&start, t.columnStart + x, sizeof start);
+    v |= int32_t(t.opaque);
+}
+
 // The same, a vector of lanes at a time. Tests read the sign of a difference
 // (built outside the wide forms, sixteen-lane comparisons would be split lane
 // by lane); a lane whose row is in doubt takes the exact way, the tail goes
@@ -152,9 +167,7 @@ __attribute__((always_inline)) inline void lumaLanes(const QRgb *p, int x, int x
     constexpr int lanes = int(sizeof(I) / 4);
     for (; x + lanes <= x1; x += lanes) {
         I v, start;
-        std::memcpy(&v, p + x, sizeof v);
-        std::memcpy(&start, t.columnStart + x, sizeof start);
-        v |= int32_t(t.opaque);
+        laneWords(p, x, t, v, start);
         const F r = __builtin_convertvector((v >> 16) & 255, F), g = __builtin_convertvector((v >> 8) & 255, F),
                 b = __builtin_convertvector(v & 255, F);
         // Y times 10 000: whole numbers below 2^24, so exact.
@@ -181,19 +194,102 @@ __attribute__((always_inline)) inline void lumaLanes(const QRgb *p, int x, int x
     lumaExact(p, x, x1, t);
 }
 
-GRADE_WIDEST __attribute__((flatten)) void lumaWidest(const QRgb *p, int x0, int x1, const TraceCells &t)
+// Counts the parade of the pixels x .. x1 of a row, one by one.
+void paradeExact(const QRgb *p, int x, int x1, const TraceCells &t)
 {
-    lumaLanes<afx::wide::F16, afx::wide::I16>(p, x0, x1, t);
+    for (; x < x1; ++x) {
+        const QRgb v = p[x] | t.opaque;
+        if (qAlpha(v) == 0)
+            continue;
+        int *const column = t.cells + t.columnStart[x];
+        ++column[t.rowOf[qRed(v)]];
+        ++column[t.part + t.rowOf[qGreen(v)]];
+        ++column[2 * t.part + t.rowOf[qBlue(v)]];
+    }
 }
 
-GRADE_WIDE __attribute__((flatten)) void lumaWide(const QRgb *p, int x0, int x1, const TraceCells &t)
+// The same, a vector of lanes at a time, as lumaLanes: a level's row in
+// single precision, the exact way for a lane where any of its three is in
+// doubt (lumaRow's value is never that near an edge, so it is a guard).
+template <typename F, typename I>
+__attribute__((always_inline)) inline void paradeLanes(const QRgb *p, int x, int x1, const TraceCells &t)
 {
-    lumaLanes<afx::wide::F8, afx::wide::I8>(p, x0, x1, t);
+    constexpr int lanes = int(sizeof(I) / 4);
+    for (; x + lanes <= x1; x += lanes) {
+        I v, start;
+        laneWords(p, x, t, v, start);
+        const uint32_t clear = uint32_t(afx::wide::laneBits(((v >> 24) & 255) - 1));
+        alignas(sizeof(I)) int cell[3][lanes];
+        uint32_t doubt = 0;
+        for (int k = 0; k < 3; ++k) {
+            const F level = __builtin_convertvector((v >> (16 - 8 * k)) & 255, F);
+            const F at = (255.f - level) * t.levelScale + 0.5f;
+            const I row = __builtin_convertvector(at, I);
+            const F fraction = at - __builtin_convertvector(row, F);
+            doubt |= uint32_t(afx::wide::laneBits(I(fraction - kRowDoubt) | I((1 - kRowDoubt) - fraction)));
+            *reinterpret_cast<I *>(cell[k]) = start + k * t.part + row;
+        }
+        asm("" : : "m"(cell));
+        if ((clear | doubt) == 0) {
+            for (int i = 0; i < lanes; ++i) {
+                ++t.cells[cell[0][i]];
+                ++t.cells[cell[1][i]];
+                ++t.cells[cell[2][i]];
+            }
+            continue;
+        }
+        for (int i = 0; i < lanes; ++i) {
+            if (clear >> i & 1)
+                continue;
+            if (doubt >> i & 1) {
+                paradeExact(p, x + i, x + i + 1, t);
+                continue;
+            }
+            ++t.cells[cell[0][i]];
+            ++t.cells[cell[1][i]];
+            ++t.cells[cell[2][i]];
+        }
+    }
+    paradeExact(p, x, x1, t);
 }
 
-void lumaPlain(const QRgb *p, int x0, int x1, const TraceCells &t)
+// The luma trace's or the parade's lanes, built for each width.
+template <bool parade, typename F, typename I>
+__attribute__((always_inline)) inline void traceLanes(const QRgb *p, int x0, int x1, const TraceCells &t)
 {
-    lumaLanes<afx::wide::F4, afx::wide::I4>(p, x0, x1, t);
+    if constexpr (parade)
+        paradeLanes<F, I>(p, x0, x1, t);
+    else
+        lumaLanes<F, I>(p, x0, x1, t);
+}
+
+template <bool parade>
+GRADE_WIDEST __attribute__((flatten)) void traceWidest(const QRgb *p, int x0, int x1, const TraceCells &t)
+{
+    traceLanes<parade, afx::wide::F16, afx::wide::I16>(p, x0, x1, t);
+}
+
+template <bool parade>
+GRADE_WIDE __attribute__((flatten)) void traceWide(const QRgb *p, int x0, int x1, const TraceCells &t)
+{
+    traceLanes<parade, afx::wide::F8, afx::wide::I8>(p, x0, x1, t);
+}
+
+template <bool parade>
+void tracePlain(const QRgb *p, int x0, int x1, const TraceCells &t)
+{
+    traceLanes<parade, afx::wide::F4, afx::wide::I4>(p, x0, x1, t);
+}
+
+// The trace's counting for this thread's widest vectors.
+template <bool parade>
+auto traceForm(int h)
+{
+    const auto exact = parade ? paradeExact : lumaExact;
+    return h > kFloatRows                 ? exact
+        : vfx::fast::detail::widestRows() ? traceWidest<parade>
+        : vfx::fast::detail::wideRows()   ? traceWide<parade>
+                                          : tracePlain<parade>;
 }
 
 } // namespace
@@ -260,14 +356,12 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
         for (int x = firstSource[size_t(c)]; x < firstSource[size_t(c) + 1]; ++x)
             columnStart[size_t(x)] = c * h;
     // lumaRow's (1 - l / 255) (h - 1) + 0.5 with l = Y / 10 000.
-    const TraceCells t{columnStart.data(), count.get(), h, opaque, float(double(h - 1) / 2550000),
-                       fixedScale(double(h - 1) / 2550000), lr.data(), lg.data(), lb.data()};
-    const auto luma = h > kFloatRows                          ? lumaExact
-        : vfx::fast::detail::widestRows()                     ? lumaWidest
-        : vfx::fast::detail::wideRows()                       ? lumaWide
-                                                              : lumaPlain;
-    const int rows = img.height();
     const size_t part = size_t(cw) * size_t(h);
+    const TraceCells t{columnStart.data(), count.get(), h, opaque, float(double(h - 1) / 2550000),
+                       fixedScale(double(h - 1) / 2550000), lr.data(), lg.data(), lb.data(), int(part),
+                       rowOf.data(), float(double(h - 1) / 255)};
+    const auto trace = parade ? traceForm<true>(h) : traceForm<false>(h);
+    const int rows = img.height();
     int peak = 1;
     std::mutex merge;
     // Twice as many bands as threads: one that starts late on a busy machine takes fewer.
@@ -284,19 +378,7 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
             if (y + kRowsAhead < rows)
                 for (const QRgb *ahead = line(img, y + kRowsAhead) + x0, *end = ahead + (x1 - x0); ahead < end; ahead += 16)
                     __builtin_prefetch(ahead);
-            if (!parade) {
-                luma(p, x0, x1, t);
-                continue;
-            }
-            for (int x = x0; x < x1; ++x) {
-                const QRgb v = p[x] | opaque;
-                if (qAlpha(v) == 0)
-                    continue;
-                int *const column = cells + columnStart[size_t(x)];
-                ++column[rowOf[size_t(qRed(v))]];
-                ++column[part + size_t(rowOf[size_t(qGreen(v))])];
-                ++column[2 * part + size_t(rowOf[size_t(qBlue(v))])];
-            }
+            trace(p, x0, x1, t);
         }
         int most = 1;
         for (int k = 0; k < parts; ++k)

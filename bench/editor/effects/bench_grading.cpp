@@ -228,12 +228,20 @@ QList<Pair> &pairs()
         {"waveform1080Luma",
          [](QImage &p) { benchmark::DoNotOptimize(waveformImage(p, QSize(720, 256), false).constBits()); }, false,
          "format=gray,waveform", 8},
+        // FFmpeg's parade traces each plane's levels over its 1 920 columns; ours bins them into 240 a part.
+        {"parade1080", [](QImage &p) { benchmark::DoNotOptimize(waveformImage(p, QSize(720, 256), true).constBits()); },
+         false, "waveform=display=parade:components=7", 8},
         {"vectorscope1080", [](QImage &p) { benchmark::DoNotOptimize(vectorscopeImage(p, 256).constBits()); }, false,
          "vectorscope", 8},
         {"histogram1080", [](QImage &p) { benchmark::DoNotOptimize(histogram(p).peak); }, false, "histogram", 4},
         {"waveform1080FloatingPath",
          [](QImage &p) {
              benchmark::DoNotOptimize(gradereference::waveformImage(p, QSize(720, 256), false).constBits());
+         },
+         false, nullptr, 8},
+        {"parade1080FloatingPath",
+         [](QImage &p) {
+             benchmark::DoNotOptimize(gradereference::waveformImage(p, QSize(720, 256), true).constBits());
          },
          false, nullptr, 8},
         {"vectorscope1080FloatingPath",

@@ -221,7 +221,8 @@ private slots:
         QTest::newRow("every colour, 300 x 255, 255") << every << QSize(300, 255) << 255;
         QTest::newRow("noise, 400 x 200, 200") << noise << QSize(400, 200) << 200;
         QTest::newRow("noise, 91 x 2, 3") << noise << QSize(91, 2) << 3;
-        // Taller than the rows worked out in single precision.
+        // As tall as the rows worked out in single precision, and taller.
+        QTest::newRow("noise, 93 x 4096, 7") << noise << QSize(93, 4096) << 7;
         QTest::newRow("noise, 37 x 4099, 5") << noise << QSize(37, 4099) << 5;
     }
 
