@@ -1,12 +1,12 @@
 #pragma once
 
 // Powers on vector lanes for the grading kernels. powUnit works in float
-// (eight or sixteen lanes, x in 0..1, within kPowUnitError of the exact
+// (four, eight or sixteen lanes, x in 0..1, within kPowUnitError of the exact
 // power); powNear works in double precision on eight lanes and rounds once
 // (within one float step of powf, for x well beyond 0..1). Neither always
 // equals libm's powf, so a caller that must give libm's bytes checks how near
-// each result lies to a rounding edge (nearByteEdge) and calls the library
-// there.
+// each result lies to a rounding edge (nearByteEdge in gradelanes.inc) and
+// calls the library there.
 
 #include "editor/effects/gradewide.h"
 #include "common/vectorforms.h"
@@ -82,16 +82,6 @@ template <typename V>
 __attribute__((always_inline)) inline V powUnit(V x, float e)
 {
     return powUnit(x, V{} + e);
-}
-
-// Lanes whose byte (opaqueByte) lies within slack, as a share of a byte, of
-// a rounding edge: there a value within slack / 255 of c could take another
-// byte.
-GRADE_WIDE inline I8 nearByteEdge(F8 c, float slack)
-{
-    const F8 f = 255.f * clamp01(c) + 0.5f;
-    const F8 frac = f - F8(_mm256_floor_ps(__m256(f)));
-    return I8(frac < slack || frac > 1.f - slack);
 }
 
 // The power's own arithmetic uses fused multiply-adds; it is not the

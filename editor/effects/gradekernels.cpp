@@ -4,6 +4,7 @@
 #include "editor/effects/fastmath.h"
 #include "editor/effects/gradewide.h"
 #include "editor/effects/gradewidest.h"
+#include "editor/effects/lanetypes.h"
 
 #include <QPainter>
 
@@ -101,72 +102,74 @@ struct Vignette
 struct NoWide
 {};
 
-// A row with runs of eight opaque pixels through the wide form (and the
-// vignette); other pixels through one.
+// A row with runs of opaque pixels (as many as the word vector I holds)
+// through the wide form (and the vignette); other pixels through one.
+template <typename I, typename W, typename One>
+GRADE_LANES void laneRuns(uint32_t *row, int w, int y, const W &wideForm, bool vignetted, const Vignette &v,
+                          const One &one)
+{
+    using V = typename vfx::fast::LaneTypes<I>::F;
+    constexpr int n = int(sizeof(I) / 4);
+    int x = 0;
+    for (; x + n <= w; x += n) {
+        uint32_t *px = row + x;
+        if (!wide::allOpaque(wide::loadWords<I>(px))) {
+            for (int i = 0; i < n; ++i)
+                one(x + i);
+            continue;
+        }
+        V r, g, b;
+        wide::levels(wide::loadWords<I>(px), r, g, b);
+        wideForm(r, g, b);
+        wide::storeOpaque(px, r, g, b);
+        if (vignetted) {
+            wide::levels(wide::loadWords<I>(px), r, g, b);
+            wide::vignette(x, y, v.amount, v.cx, v.cy, v.k, r, g, b);
+            wide::storeOpaque(px, r, g, b);
+        }
+    }
+    for (; x < w; ++x)
+        one(x);
+}
+
 template <typename W, typename One>
 GRADE_WIDE void wideRow(uint32_t *row, int w, int y, const W &wideForm, bool vignetted, const Vignette &v,
                         const One &one)
 {
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        uint32_t *px = row + x;
-        if (!wide::allOpaque(wide::load8(px))) {
-            for (int i = 0; i < 8; ++i)
-                one(x + i);
-            continue;
-        }
-        wide::F8 r, g, b;
-        wide::levels(wide::load8(px), r, g, b);
-        wideForm(r, g, b);
-        wide::storeOpaque(px, r, g, b);
-        if (vignetted) {
-            wide::levels(wide::load8(px), r, g, b);
-            wide::vignette(x, y, v.amount, v.cx, v.cy, v.k, r, g, b);
-            wide::storeOpaque(px, r, g, b);
-        }
-    }
-    for (; x < w; ++x)
-        one(x);
+    laneRuns<wide::I8>(row, w, y, wideForm, vignetted, v, one);
 }
 
-// wideRow sixteen pixels at a time, for forms written on `V` lanes.
 template <typename W, typename One>
 GRADE_WIDEST __attribute__((flatten)) void widestRow(uint32_t *row, int w, int y, const W &wideForm, bool vignetted,
                                                      const Vignette &v, const One &one)
 {
-    int x = 0;
-    for (; x + 16 <= w; x += 16) {
-        uint32_t *px = row + x;
-        if (!wide::allOpaque(wide::load16(px))) {
-            for (int i = 0; i < 16; ++i)
-                one(x + i);
-            continue;
-        }
-        wide::F16 r, g, b;
-        wide::levels(wide::load16(px), r, g, b);
-        wideForm(r, g, b);
-        wide::storeOpaque(px, r, g, b);
-        if (vignetted) {
-            wide::levels(wide::load16(px), r, g, b);
-            wide::vignette(x, y, v.amount, v.cx, v.cy, v.k, r, g, b);
-            wide::storeOpaque(px, r, g, b);
-        }
-    }
-    for (; x < w; ++x)
-        one(x);
+    laneRuns<wide::I16>(row, w, y, wideForm, vignetted, v, one);
 }
 
-// Whether a wide form also takes sixteen lanes.
+// The baseline form: four lanes.
+template <typename W, typename One>
+__attribute__((flatten)) void fourRow(uint32_t *row, int w, int y, const W &wideForm, bool vignetted, const Vignette &v,
+                                      const One &one)
+{
+    laneRuns<wide::I4>(row, w, y, wideForm, vignetted, v, one);
+}
+
+// Whether a wide form also takes sixteen lanes, and four.
 template <typename W>
 constexpr bool kSixteen = requires(const W &form, wide::F16 &c)
+{
+    form(c, c, c);
+};
+template <typename W>
+constexpr bool kFour = requires(const W &form, wide::F4 &c)
 {
     form(c, c, c);
 };
 
 // eachPixel followed by a vignette pass (when its amount is above 0) in one
 // walk over the picture: the second step starts from the first one's bytes,
-// so the result is that of the two passes. With a wide form, runs of eight
-// opaque pixels take it.
+// so the result is that of the two passes. With a wide form, runs of opaque
+// pixels take it, as many at a time as this thread's vectors allow.
 template <typename F, typename W = NoWide>
 void eachPixelVignetted(QImage &picture, F pixel, float amount, const W &wideForm = {})
 {
@@ -178,7 +181,7 @@ void eachPixelVignetted(QImage &picture, F pixel, float amount, const W &wideFor
     const bool vignetted = amount > 0;
     const Vignette vignette(picture, amount);
     constexpr bool hasWide = !std::is_same_v<W, NoWide>;
-    const bool eight = hasWide && wide::available();
+    const bool eight = hasWide && vfx::fast::detail::wideRows();
     const bool sixteen = kSixteen<W> && vfx::fast::detail::widestRows();
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -211,18 +214,23 @@ void eachPixelVignetted(QImage &picture, F pixel, float amount, const W &wideFor
                     continue;
                 }
             }
+            if constexpr (kFour<W>) {
+                fourRow(row, w, y, wideForm, vignetted, vignette, one);
+                continue;
+            }
             for (int x = 0; x < w; ++x)
                 one(x);
         }
     });
 }
 
-// cineGrade's look on eight or sixteen opaque pixels.
+// cineGrade's look on four, eight or sixteen opaque pixels.
 struct CineWide
 {
     const CineLook *look;
     float strength, k, clampedK, fade, protect;
 
+    GRADE_LANES void operator()(wide::F4 &r, wide::F4 &g, wide::F4 &b) const { apply(r, g, b); }
     GRADE_WIDE __attribute__((flatten)) void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const { apply(r, g, b); }
     GRADE_WIDEST __attribute__((flatten)) void operator()(wide::F16 &r, wide::F16 &g, wide::F16 &b) const
     {
@@ -255,60 +263,67 @@ struct CineWide
     }
 };
 
-// bleachBypass's look on eight opaque pixels.
+// bleachBypass's look on four or eight opaque pixels.
 struct BleachWide
 {
     float strength, contrast, clampedContrast, silver, crush;
 
-    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    GRADE_LANES void operator()(wide::F4 &r, wide::F4 &g, wide::F4 &b) const { apply(r, g, b); }
+    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const { apply(r, g, b); }
+    template <typename V>
+    GRADE_LANES void apply(V &r, V &g, V &b) const
     {
-        const wide::F8 ir = r, ig = g, ib = b;
-        const wide::F8 Y = wide::luma(r, g, b);
+        const V ir = r, ig = g, ib = b;
+        const V Y = wide::luma(r, g, b);
         const auto dark = Y < 0.5f;
         r = blend(r, Y, dark), g = blend(g, Y, dark), b = blend(b, Y, dark);
         wide::saturate(r, g, b, 1 - 0.7f * silver);
         r = curve(r, ir), g = curve(g, ig), b = curve(b, ib);
     }
-    template <typename M>
-    GRADE_WIDE static wide::F8 blend(wide::F8 c, wide::F8 Y, M dark)
+    template <typename V, typename M>
+    GRADE_LANES static V blend(V c, V Y, M dark)
     {
-        const wide::F8 m = wide::clamp01(c);
+        const V m = wide::clamp01(c);
         return dark ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
     }
-    GRADE_WIDE wide::F8 curve(wide::F8 c, wide::F8 in) const
+    template <typename V>
+    GRADE_LANES V curve(V c, V in) const
     {
-        wide::F8 x = wide::contrastCurve(wide::clamp01(c), contrast, clampedContrast);
+        V x = wide::contrastCurve(wide::clamp01(c), contrast, clampedContrast);
         if (crush > 0) {
-            const wide::F8 y = (x - crush) / (1 - crush);
-            x = y < 0.f ? wide::splat(0.f) : y;
+            const V y = (x - crush) / (1 - crush);
+            x = y < 0.f ? V{} : y;
         }
         return in + (x - in) * strength;
     }
 };
 
-// dayForNight's look on eight opaque pixels.
+// dayForNight's look on four or eight opaque pixels.
 struct NightWide
 {
     const float *darker; // by level
     float blue, desaturate, contrast, clampedContrast, keep;
 
-    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    GRADE_LANES void operator()(wide::F4 &r, wide::F4 &g, wide::F4 &b) const { apply(r, g, b); }
+    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const { apply(r, g, b); }
+    template <typename V>
+    GRADE_LANES void apply(V &r, V &g, V &b) const
     {
-        using wide::F8;
-        const F8 ir = r, ig = g, ib = b;
+        const V ir = r, ig = g, ib = b;
         r = wide::levelLookup(darker, r), g = wide::levelLookup(darker, g), b = wide::levelLookup(darker, b);
         wide::saturate(r, g, b, 1 - 0.8f * desaturate);
         r *= 1 - 0.4f * blue;
         g *= 1 - 0.15f * blue;
-        const F8 lifted = b * (1 + 0.15f * blue) + 0.02f * blue;
-        b = 1.f < lifted ? wide::splat(1.f) : lifted;
+        const V lifted = b * (1 + 0.15f * blue) + 0.02f * blue;
+        b = 1.f < lifted ? V{} + 1.f : lifted;
         r = curve(r), g = curve(g), b = curve(b);
-        const F8 q = wide::ss((wide::luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
+        const V q = wide::ss((wide::luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
         r = r + (0.8f * ir - r) * q;
         g = g + (0.85f * ig - g) * q;
         b = b + (ib - b) * q;
     }
-    GRADE_WIDE wide::F8 curve(wide::F8 c) const
+    template <typename V>
+    GRADE_LANES V curve(V c) const
     {
         return wide::contrastCurve(wide::clamp01(c), contrast, clampedContrast);
     }
@@ -405,10 +420,10 @@ void straightAt(const QImage &picture, int x, int y, float &r, float &g, float &
 
 namespace {
 
-// aces() from linear light on eight opaque pixels (sixteen measured slower:
-// the power is all multiplies and adds), the power taken by powUnit. A lane
-// whose byte the power's error could move is flagged for the scalar path, so
-// every byte is the scalar one.
+// aces() from linear light on four or eight opaque pixels (sixteen measured
+// slower: the power is all multiplies and adds), the power taken by
+// powUnit. A lane whose byte the power's error could move is flagged for the
+// scalar path, so every byte is the scalar one.
 struct AcesWide
 {
     const float *linear; // by level
@@ -416,22 +431,24 @@ struct AcesWide
     float tone, sat;
     float apart; // the most a wide result may differ from the scalar one
 
-    GRADE_WIDE static wide::F8 fit(wide::F8 a)
+    template <typename V>
+    GRADE_LANES static V fit(V a)
     {
         return ((a + 0.0245786f) * a - 0.000090537f) / ((0.983729f * a + 0.4329510f) * a + 0.238081f);
     }
-    GRADE_WIDE static void fitted(wide::F8 &r, wide::F8 &g, wide::F8 &b)
+    template <typename V>
+    GRADE_LANES static void fitted(V &r, V &g, V &b)
     {
-        using wide::F8;
-        const F8 a0 = 0.59719f * r + 0.35458f * g + 0.04823f * b;
-        const F8 a1 = 0.07600f * r + 0.90834f * g + 0.01566f * b;
-        const F8 a2 = 0.02840f * r + 0.13383f * g + 0.83777f * b;
-        const F8 b0 = fit(a0), b1 = fit(a1), b2 = fit(a2);
+        const V a0 = 0.59719f * r + 0.35458f * g + 0.04823f * b;
+        const V a1 = 0.07600f * r + 0.90834f * g + 0.01566f * b;
+        const V a2 = 0.02840f * r + 0.13383f * g + 0.83777f * b;
+        const V b0 = fit(a0), b1 = fit(a1), b2 = fit(a2);
         r = 1.60475f * b0 - 0.53108f * b1 - 0.07367f * b2;
         g = -0.10208f * b0 + 1.10813f * b1 - 0.00605f * b2;
         b = -0.00327f * b0 - 0.07276f * b1 + 1.07602f * b2;
     }
-    GRADE_WIDE wide::F8 encode(wide::F8 x) const
+    template <typename V>
+    GRADE_LANES V encode(V x) const
     {
         x = wide::clamp01(x);
         switch (output) {
@@ -444,36 +461,47 @@ struct AcesWide
         }
     }
     // A lane is sure when no rounding edge of its byte lies within its error.
-    GRADE_WIDE wide::I8 unsure(wide::F8 c) const { return wide::nearByteEdge(c, 255.f * apart); }
-    // The tone-mapped linear light of eight opaque words, before the encoding.
-    // Loads, not a gather: quicker on processors that microcode it.
-    GRADE_WIDE void toned(const uint32_t *px, float *r, float *g, float *b) const
+    template <typename V>
+    GRADE_LANES auto unsure(V c) const
     {
-        const auto at = [&](int shift) GRADE_WIDE {
-            const auto level = [&](int i) { return linear[(px[i] >> shift) & 255]; };
-            return wide::F8{level(0), level(1), level(2), level(3), level(4), level(5), level(6), level(7)};
+        return wide::nearByteEdge(c, 255.f * apart);
+    }
+    // The tone-mapped linear light of opaque words, before the encoding.
+    // Loads, not a gather: quicker on processors that microcode it.
+    template <typename V>
+    GRADE_LANES void toned(const uint32_t *px, float *r, float *g, float *b) const
+    {
+        const auto at = [&](int shift) __attribute__((always_inline))
+        {
+            V v;
+            for (int i = 0; i < int(sizeof(V) / 4); ++i)
+                v[i] = linear[(px[i] >> shift) & 255];
+            return v;
         };
-        const wide::F8 lr = at(16), lg = at(8), lb = at(0);
-        wide::F8 tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
+        const V lr = at(16), lg = at(8), lb = at(0);
+        V tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
         fitted(tr, tg, tb);
-        const auto mix = [this](wide::F8 lin, wide::F8 t, float *to) GRADE_WIDE {
-            const wide::F8 u = 1.f < lin ? wide::splat(1.f) : lin;
-            const wide::F8 m = u + (wide::clamp01(t) - u) * tone;
+        const auto mix = [this](V lin, V t, float *to) __attribute__((always_inline))
+        {
+            const V u = 1.f < lin ? V{} + 1.f : lin;
+            const V m = u + (wide::clamp01(t) - u) * tone;
             std::memcpy(to, &m, sizeof m);
         };
         mix(lr, tr, r), mix(lg, tg, g), mix(lb, tb, b);
     }
-    GRADE_WIDE void encoded(float *c) const
+    template <typename V>
+    GRADE_LANES void encoded(float *c) const
     {
-        wide::F8 v;
+        V v;
         std::memcpy(&v, c, sizeof v);
         v = encode(v);
         std::memcpy(c, &v, sizeof v);
     }
     // Saturated and stored; the lanes to take again, as bits.
-    GRADE_WIDE int stored(uint32_t *px, const float *r, const float *g, const float *b) const
+    template <typename V>
+    GRADE_LANES int stored(uint32_t *px, const float *r, const float *g, const float *b) const
     {
-        wide::F8 vr, vg, vb;
+        V vr, vg, vb;
         std::memcpy(&vr, r, sizeof vr);
         std::memcpy(&vg, g, sizeof vg);
         std::memcpy(&vb, b, sizeof vb);
@@ -488,46 +516,60 @@ struct AcesWide
 // processor overlaps, where one loop over all steps waits on each power.
 constexpr int kAcesRun = 64;
 
-// A row through the wide form, eight opaque pixels at a time; other pixels
-// and flagged lanes through one.
-template <typename One>
-GRADE_WIDE __attribute__((flatten)) void acesRow(uint32_t *row, int w, const AcesWide &form, const One &one)
+// A row through the wide form, as many opaque pixels at a time as V has
+// lanes; other pixels and flagged lanes through one.
+template <typename V, typename One>
+GRADE_LANES void acesRuns(uint32_t *row, int w, const AcesWide &form, const One &one)
 {
+    using I = wide::IntLanes<V>;
+    constexpr int n = int(sizeof(V) / 4);
     alignas(32) float r[kAcesRun], g[kAcesRun], b[kAcesRun];
-    bool opaque[kAcesRun / 8];
+    bool opaque[kAcesRun / n];
     int x0 = 0;
-    while (x0 + 8 <= w) {
-        const int n = std::min(kAcesRun, (w - x0) & ~7);
+    while (x0 + n <= w) {
+        const int count = std::min(kAcesRun, (w - x0) / n * n);
         uint32_t *px = row + x0;
-        for (int i = 0; i < n; i += 8) {
-            opaque[i / 8] = wide::allOpaque(wide::load8(px + i));
-            if (opaque[i / 8])
-                form.toned(px + i, r + i, g + i, b + i);
+        for (int i = 0; i < count; i += n) {
+            opaque[i / n] = wide::allOpaque(wide::loadWords<I>(px + i));
+            if (opaque[i / n])
+                form.toned<V>(px + i, r + i, g + i, b + i);
         }
-        for (int i = 0; i < n; i += 8)
-            if (opaque[i / 8]) {
-                form.encoded(r + i);
-                form.encoded(g + i);
-                form.encoded(b + i);
+        for (int i = 0; i < count; i += n)
+            if (opaque[i / n]) {
+                form.encoded<V>(r + i);
+                form.encoded<V>(g + i);
+                form.encoded<V>(b + i);
             }
-        for (int i = 0; i < n; i += 8) {
-            if (!opaque[i / 8]) {
-                for (int k = 0; k < 8; ++k)
+        for (int i = 0; i < count; i += n) {
+            if (!opaque[i / n]) {
+                for (int k = 0; k < n; ++k)
                     one(x0 + i + k);
                 continue;
             }
-            const wide::I8 words = wide::load8(px + i);
-            const int again = form.stored(px + i, r + i, g + i, b + i);
+            const I words = wide::loadWords<I>(px + i);
+            const int again = form.stored<V>(px + i, r + i, g + i, b + i);
             for (int k = 0; again >> k; ++k)
                 if ((again >> k) & 1) {
                     px[i + k] = uint32_t(words[k]);
                     one(x0 + i + k);
                 }
         }
-        x0 += n;
+        x0 += count;
     }
     for (; x0 < w; ++x0)
         one(x0);
+}
+
+template <typename One>
+GRADE_WIDE __attribute__((flatten)) void acesRow(uint32_t *row, int w, const AcesWide &form, const One &one)
+{
+    acesRuns<wide::F8>(row, w, form, one);
+}
+
+template <typename One>
+__attribute__((flatten)) void acesRowFour(uint32_t *row, int w, const AcesWide &form, const One &one)
+{
+    acesRuns<wide::F4>(row, w, form, one);
 }
 
 } // namespace
@@ -552,10 +594,8 @@ void aces(Ctx &ctx)
     };
     QImage &img = *ctx.img;
     uchar *bits = img.bits();
-    if (!wide::available() || !bits) {
-        eachPixel(img, [&](int, int, float &r, float &g, float &b) { pixel(r, g, b); });
+    if (!bits)
         return;
-    }
     // The two powers differ by at most the wide error plus libm's own (under
     // an ulp of 1). The encoding scales that by up to 1.1, the saturation by
     // spread, and the roundings after the power (different on different
@@ -563,6 +603,7 @@ void aces(Ctx &ctx)
     const float spread = std::fabs(1 - sat) + std::fabs(sat);
     const float apart = 2 * spread * (1.1f * (wide::kPowUnitError + 1.2e-7f) + 10 * 1.2e-7f);
     const AcesWide form{linearLevels.out.data(), output, tone, sat, apart};
+    const bool eight = vfx::fast::detail::wideRows();
     const int w = img.width();
     const qsizetype stride = img.bytesPerLine();
     inBands(img.height(), [&](int y0, int y1) {
@@ -578,7 +619,10 @@ void aces(Ctx &ctx)
                 pixel(r, g, b);
                 row[x] = packStraight(a, r, g, b);
             };
-            acesRow(row, w, form, one);
+            if (eight)
+                acesRow(row, w, form, one);
+            else
+                acesRowFour(row, w, form, one);
         }
     });
 }
@@ -692,23 +736,26 @@ void highlightRecovery(Ctx &ctx)
 
 namespace {
 
-// Runs of eight opaque pixels of a row through wideForm(px, x, y), which
-// writes them and returns the lanes it could not settle (a bit each); those
-// lanes get their word back and take one(x), as do all other pixels.
-template <typename W, typename One>
-GRADE_WIDE int settledRuns(uint32_t *row, int w, int y, const W &wideForm, const One &one)
+// Runs of opaque pixels of a row (as many as the word vector I holds)
+// through wideForm.lanes(px, x, y), which writes them and returns the lanes
+// it could not settle (a bit each); those lanes get their word back and take
+// one(x), as do all other pixels.
+template <typename I, typename W, typename One>
+GRADE_LANES int settledLanes(uint32_t *row, int w, int y, const W &wideForm, const One &one)
 {
+    using V = typename vfx::fast::LaneTypes<I>::F;
+    constexpr int n = int(sizeof(I) / 4);
     int x = 0;
-    for (; x + 8 <= w; x += 8) {
+    for (; x + n <= w; x += n) {
         uint32_t *px = row + x;
-        const wide::I8 p = wide::load8(px);
+        const I p = wide::loadWords<I>(px);
         if (!wide::allOpaque(p)) {
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < n; ++i)
                 one(x + i);
             continue;
         }
-        const int redo = wideForm(px, x, y);
-        for (int i = 0; redo && i < 8; ++i) {
+        const int redo = wideForm.template lanes<V>(px, x, y);
+        for (int i = 0; redo && i < n; ++i) {
             if (redo >> i & 1) {
                 px[i] = uint32_t(p[i]);
                 one(x + i);
@@ -718,9 +765,22 @@ GRADE_WIDE int settledRuns(uint32_t *row, int w, int y, const W &wideForm, const
     return x;
 }
 
-// eachPixel with a wide form for runs of eight opaque pixels (see
-// settledRuns) where the processor has it and the settings lie in the
-// ranges its error bound was worked out for.
+template <typename W, typename One>
+GRADE_WIDE int settledRuns(uint32_t *row, int w, int y, const W &wideForm, const One &one)
+{
+    return settledLanes<wide::I8>(row, w, y, wideForm, one);
+}
+
+template <typename W, typename One>
+int settledRunsFour(uint32_t *row, int w, int y, const W &wideForm, const One &one)
+{
+    return settledLanes<wide::I4>(row, w, y, wideForm, one);
+}
+
+// eachPixel with a wide form for runs of opaque pixels (see settledLanes),
+// eight at a time where the processor has the eight-lane power and four
+// otherwise, where the settings lie in the ranges its error bound was worked
+// out for.
 template <typename F, typename W>
 void eachPixelSettled(QImage &picture, F pixel, const W &wideForm, bool boundHolds)
 {
@@ -729,7 +789,8 @@ void eachPixelSettled(QImage &picture, F pixel, const W &wideForm, bool boundHol
     if (!bits)
         return;
     const qsizetype stride = picture.bytesPerLine();
-    const bool eight = boundHolds && wide::powNearAvailable();
+    const bool eight = boundHolds && vfx::fast::detail::wideRows() && wide::powNearAvailable();
+    const bool four = boundHolds && !eight;
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -743,29 +804,30 @@ void eachPixelSettled(QImage &picture, F pixel, const W &wideForm, bool boundHol
                 pixel(x, y, r, g, b);
                 row[x] = packStraight(a, r, g, b);
             };
-            int x = eight ? settledRuns(row, w, y, wideForm, one) : 0;
+            int x = 0;
+            if (eight)
+                x = settledRuns(row, w, y, wideForm, one);
+            else if (four)
+                x = settledRunsFour(row, w, y, wideForm, one);
             for (; x < w; ++x)
                 one(x);
         }
     });
 }
 
-// straightAt on eight words of a blurred copy.
-GRADE_WIDE inline void straightWide(const uint32_t *px, wide::F8 &r, wide::F8 &g, wide::F8 &b)
+// straightAt on words of a blurred copy.
+template <typename V>
+GRADE_LANES void straightLanes(const uint32_t *px, V &r, V &g, V &b)
 {
-    using namespace wide;
-    const I8 p = load8(px);
-    const I8 a = (p >> 24) & 255;
+    using I = wide::IntLanes<V>;
+    const I p = wide::loadWords<I>(px);
+    const I a = (p >> 24) & 255;
+    const V inverse = V{} + 1.f / 255.f;
     // Opaque words (the usual case) divide by 255, a constant.
-    const F8 d = allOpaque(p) ? splat(1.f / 255.f) : a < 2 ? splat(1.f / 255.f) : 1.f / __builtin_convertvector(a, F8);
-    r = __builtin_convertvector((p >> 16) & 255, F8) * d;
-    g = __builtin_convertvector((p >> 8) & 255, F8) * d;
-    b = __builtin_convertvector(p & 255, F8) * d;
-}
-
-GRADE_WIDE inline int laneBits(wide::I8 m)
-{
-    return _mm256_movemask_ps(__m256(m));
+    const V d = wide::allOpaque(p) ? inverse : a < 2 ? inverse : 1.f / __builtin_convertvector(a, V);
+    r = __builtin_convertvector((p >> 16) & 255, V) * d;
+    g = __builtin_convertvector((p >> 8) & 255, V) * d;
+    b = __builtin_convertvector(p & 255, V) * d;
 }
 
 inline bool within01(float v)
@@ -784,34 +846,36 @@ inline bool within01(float v)
 constexpr float kShadowSlack = 0.002f, kNightSlack = 0.006f, kNightSkySlack = 0.02f;
 static_assert(255 * (wide::kPowUnitError + 1.2e-7f) < kShadowSlack / 4);
 
-// shadowRecovery on eight opaque pixels.
+// shadowRecovery on four or eight opaque pixels.
 struct ShadowWide
 {
     const uchar *soft;
     qsizetype softStride;
     float twoUpTo, smoothing, amount16, keep;
 
-    GRADE_WIDE int operator()(uint32_t *px, int x, int y) const
+    template <typename V>
+    GRADE_LANES int lanes(uint32_t *px, int x, int y) const
     {
         using namespace wide;
-        F8 r, g, b;
-        levels(load8(px), r, g, b);
-        const F8 Y = luma(r, g, b);
-        const F8 w = 1.f - ss(Y / twoUpTo);
-        const I8 active = w > 0.f;
+        using I = IntLanes<V>;
+        V r, g, b;
+        levels(loadWords<I>(px), r, g, b);
+        const V Y = luma(r, g, b);
+        const V w = 1.f - ss(Y / twoUpTo);
+        const I active = w > 0.f;
         if (!laneBits(active))
             return 0;
-        F8 nr = r, ng = g, nb = b;
+        V nr = r, ng = g, nb = b;
         if (smoothing > 0) {
-            F8 br, bg, bb;
-            straightWide(reinterpret_cast<const uint32_t *>(soft + softStride * y) + x, br, bg, bb);
-            const F8 k = w * smoothing * 0.7f;
+            V br, bg, bb;
+            straightLanes(reinterpret_cast<const uint32_t *>(soft + softStride * y) + x, br, bg, bb);
+            const V k = w * smoothing * 0.7f;
             nr = nr + (br - nr) * k, ng = ng + (bg - ng) * k, nb = nb + (bb - nb) * k;
         }
-        const F8 power = 1.f / (amount16 * w + 1.f);
-        const F8 black = (1.f - ss(Y / 0.05f)) * keep;
-        I8 redo = I8{};
-        F8 lr = wide::clamp01(nr), lg = wide::clamp01(ng), lb = wide::clamp01(nb);
+        const V power = 1.f / (amount16 * w + 1.f);
+        const V black = (1.f - ss(Y / 0.05f)) * keep;
+        I redo = I{};
+        V lr = wide::clamp01(nr), lg = wide::clamp01(ng), lb = wide::clamp01(nb);
         lr = powUnit(lr, power), lg = powUnit(lg, power), lb = powUnit(lb, power);
         nr = lr + (nr - lr) * black, ng = lg + (ng - lg) * black, nb = lb + (nb - lb) * black;
         redo = redo | nearByteEdge(nr, kShadowSlack) | nearByteEdge(ng, kShadowSlack) | nearByteEdge(nb, kShadowSlack);
@@ -820,7 +884,7 @@ struct ShadowWide
     }
 };
 
-// nightToDay on eight opaque pixels.
+// nightToDay on four or eight opaque pixels.
 struct NightToDayWide
 {
     const uchar *soft;
@@ -856,43 +920,58 @@ struct NightToDayWide
         redo = redo | (outside & ~straight) | knee;
         return straight ? 12.92f * x : curve;
     }
+    // srgbEncode(gain * srgbDecode(c)) through both powers, for the lanes in
+    // straight: eight lanes by powNear, four (no fused multiply-add to
+    // build powNear on) by the library's powers, as the scalar path.
+    GRADE_WIDE wide::F8 chained(wide::F8 c, wide::I8 straight, wide::I8 &redo) const
+    {
+        wide::I8 general = wide::I8{};
+        const wide::F8 out = encode(gain * decode(c, general), general);
+        redo = redo | (general & straight);
+        return out;
+    }
+    GRADE_LANES wide::F4 chained(wide::F4 c, wide::I4 straight, wide::I4 &) const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (straight[i])
+                c[i] = afx::srgbEncode(gain * afx::srgbDecode(c[i]));
+        return c;
+    }
     // srgbEncode(gain * srgbDecode(c)). Where both take their curves it is
     // 1.055 gain^(1/2.4) u - 0.055 for u = (c + 0.055) / 1.055, but for
     // roundings; other lanes take the two powers.
-    GRADE_WIDE wide::F8 brightened(wide::F8 c, wide::I8 &redo) const
+    template <typename V, typename I>
+    GRADE_LANES V brightened(V c, I &redo) const
     {
-        using namespace wide;
-        const F8 x = wide::clamp01(c);
-        const F8 u = (x + 0.055f) / 1.055f;
-        const F8 off = u - uKnee;
-        const I8 knee = (off < 0.f ? -off : off) < uKnee * 1e-5f;
-        const I8 straight = x <= 0.04045f || u <= uKnee;
-        F8 out = 1.055f * (gainRoot * u) - 0.055f;
+        const V x = wide::clamp01(c);
+        const V u = (x + 0.055f) / 1.055f;
+        const V off = u - uKnee;
+        const I knee = (off < 0.f ? -off : off) < uKnee * 1e-5f;
+        const I straight = x <= 0.04045f || u <= uKnee;
+        V out = 1.055f * (gainRoot * u) - 0.055f;
         redo = redo | knee;
-        if (laneBits(straight)) {
-            I8 general = I8{};
-            const F8 chained = encode(gain * decode(c, general), general);
-            out = straight ? chained : out;
-            redo = redo | (general & straight);
-        }
+        if (wide::laneBits(straight))
+            out = straight ? chained(c, straight, redo) : out;
         return out;
     }
-    GRADE_WIDE int operator()(uint32_t *px, int x, int y) const
+    template <typename V>
+    GRADE_LANES int lanes(uint32_t *px, int x, int y) const
     {
         using namespace wide;
-        F8 r, g, b;
-        levels(load8(px), r, g, b);
+        using I = IntLanes<V>;
+        V r, g, b;
+        levels(loadWords<I>(px), r, g, b);
         if (smoothing > 0) {
-            F8 br, bg, bb;
-            straightWide(reinterpret_cast<const uint32_t *>(soft + softStride * y) + x, br, bg, bb);
-            const F8 Yb = luma(br, bg, bb), Y = luma(r, g, b);
-            const F8 Yn = Y + (Yb - Y) * smoothing * 0.4f;
+            V br, bg, bb;
+            straightLanes(reinterpret_cast<const uint32_t *>(soft + softStride * y) + x, br, bg, bb);
+            const V Yb = luma(br, bg, bb), Y = luma(r, g, b);
+            const V Yn = Y + (Yb - Y) * smoothing * 0.4f;
             r = br - Yb + Yn, g = bg - Yb + Yn, b = bb - Yb + Yn;
         }
-        I8 redo = I8{};
+        I redo = I{};
         r = brightened(r, redo), g = brightened(g, redo), b = brightened(b, redo);
-        const F8 T = luma(r, g, b);
-        const F8 up = (1.f - ss(T / 0.45f)) * lift * 0.3f;
+        const V T = luma(r, g, b);
+        const V up = (1.f - ss(T / 0.45f)) * lift * 0.3f;
         r += up, g += up, b += up;
         r *= warmR;
         g *= warmG;
@@ -902,7 +981,7 @@ struct NightToDayWide
         if (blueSky) {
             const float yy = float(y) / height;
             const float above = 1 - afx::ss((yy - 0.2f) / 0.3f);
-            const F8 q = (1.f - ss((T - 0.3f) / 0.45f)) * above;
+            const V q = (1.f - ss((T - 0.3f) / 0.45f)) * above;
             r = r + ((0.35f + 0.7f * yy) - r) * q;
             g = g + ((0.58f + 0.48f * yy) - g) * q;
             b = b + ((0.92f + 0.06f * yy) - b) * q;

@@ -1,4 +1,5 @@
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/fastmath.h"
 #include "editor/effects/gradekernels.h"
 #include "editor/effects/toolcatalogue.h"
@@ -221,7 +222,15 @@ private slots:
         const QImage expected = run(id == "nightToDay" ? &former::nightToDay : &former::shadowRecovery);
         QVERIFY(expected != source);
         ScopedBandCount fixed(bands);
-        QCOMPARE(run(id == "nightToDay" ? &afx::nightToDay : &afx::shadowRecovery), expected);
+        const auto kernel = id == "nightToDay" ? &afx::nightToDay : &afx::shadowRecovery;
+        QCOMPARE(run(kernel), expected);
+        // The AVX2 form where a wider one exists, then the baseline's four lanes.
+        {
+            const vfx::fast::ScopedNarrowVectors narrow;
+            QCOMPARE(run(kernel), expected);
+        }
+        const vfx::fast::ScopedPlainVectors plain;
+        QCOMPARE(run(kernel), expected);
     }
 
     void powNearWithinOneStepOfPowf_data()

@@ -545,8 +545,8 @@ private slots:
     }
 
     // Every seventh of the 2^24 opaque colours, then a row of every alpha:
-    // the vector paths (the library's power for ACES) at every width give the
-    // bytes of the per-pixel form.
+    // the vector paths (the library's power for ACES) at every width, the
+    // baseline's four lanes too, give the bytes of the per-pixel form.
     void kernelsEqualTheirFormerPassesOnAColourSweep()
     {
         QFETCH(QString, id);
@@ -568,7 +568,11 @@ private slots:
         c.clipId = 1;
         (id == "aces" ? gradereference::kernels::aces : gradereference::kernels::cineGrade)(c);
         QCOMPARE(graded(source, t), expected);
-        const vfx::fast::ScopedNarrowVectors narrow;
+        {
+            const vfx::fast::ScopedNarrowVectors narrow;
+            QCOMPARE(graded(source, t), expected);
+        }
+        const vfx::fast::ScopedPlainVectors plain;
         QCOMPARE(graded(source, t), expected);
     }
 
