@@ -659,6 +659,47 @@ __attribute__((target("avx2"))) void lensWeightsAvx2(const uint32_t *in, int n, 
 }
 #endif
 
+#if defined(__SSE2__)
+// lensWeightsAvx2's steps with the baseline instructions, two doubles a
+// register; the weights (below 2^16) narrowed through signed 16-bit lanes.
+void lensWeightsSse2(const uint32_t *in, int n, float bloom, uint16_t *out)
+{
+    const __m128 kr = _mm_set1_ps(0.2126f), kg = _mm_set1_ps(0.7152f), kb = _mm_set1_ps(0.0722f);
+    const __m128 k255 = _mm_set1_ps(255.f);
+    const __m128i low = _mm_set1_epi32(255), bias = _mm_set1_epi32(32768), flip = _mm_set1_epi16(short(0x8000));
+    const __m128d b8 = _mm_set1_pd(double(bloom * 8)), one = _mm_set1_pd(1), whole = _mm_set1_pd(kLensWeightOne);
+    const __m128d half = _mm_set1_pd(0.5), band = _mm_set1_pd(0.02), negBand = _mm_set1_pd(-0.02);
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        const __m128 r = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 16), low));
+        const __m128 g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8), low));
+        const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(p, low));
+        const __m128 l = _mm_div_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(kr, r), _mm_mul_ps(kg, g)), _mm_mul_ps(kb, b)), k255);
+        __m128i w[2];
+        int near = 0;
+        for (int h = 0; h < 2; ++h) {
+            const __m128d ld = _mm_cvtps_pd(h ? _mm_movehl_ps(l, l) : l);
+            const __m128d l2 = _mm_mul_pd(ld, ld);
+            const __m128d v = _mm_mul_pd(whole, _mm_add_pd(one, _mm_mul_pd(b8, _mm_mul_pd(_mm_mul_pd(l2, l2), l2))));
+            const __m128d f = _mm_sub_pd(_mm_sub_pd(v, _mm_cvtepi32_pd(_mm_cvttpd_epi32(v))), half);
+            near |= _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(f, band), _mm_cmpge_pd(f, negBand))) << (2 * h);
+            w[h] = _mm_cvttpd_epi32(_mm_add_pd(v, half));
+        }
+        const __m128i words = _mm_sub_epi32(_mm_unpacklo_epi64(w[0], w[1]), bias);
+        alignas(16) uint16_t narrow[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(narrow), _mm_xor_si128(_mm_packs_epi32(words, words), flip));
+        if (near) [[unlikely]]
+            for (int k = 0; k < 4; ++k)
+                if (near & (1 << k))
+                    narrow[k] = uint16_t(lensWeight(in[x + k], bloom));
+        __builtin_memcpy(out + x, narrow, 4 * sizeof(uint16_t));
+    }
+    for (; x < n; ++x)
+        out[x] = uint16_t(lensWeight(in[x], bloom));
+}
+#endif
+
 // The five lens-blur planes of n pixels and their weights, span entries
 // apart: the four bytes times the weight, and the weight.
 struct LensPlanes
@@ -802,6 +843,18 @@ __attribute__((target("avx2"), flatten)) void lensSixteen(const int32_t *const *
     lensColumnsBody<LensI8, LensF8, Opaque>(rows, taps, span, x + 8, to);
 }
 
+typedef int32_t LensI4 __attribute__((vector_size(16)));
+typedef float LensF4 __attribute__((vector_size(16)));
+
+// Sixteen columns with the baseline instructions, as four registers of four.
+template <bool Opaque>
+__attribute__((flatten)) void lensSixteenPlain(const int32_t *const *rows, int taps, qsizetype span, int x,
+                                               uint32_t *to)
+{
+    for (int k = 0; k < 16; k += 4)
+        lensColumnsBody<LensI4, LensF4, Opaque>(rows, taps, span, x + k, to);
+}
+
 template <bool Opaque>
 JORV_WIDEST __attribute__((flatten)) void lensSixteenWidest(const int32_t *const *rows, int taps, qsizetype span,
                                                             int x, uint32_t *to)
@@ -863,8 +916,12 @@ void lensBlur(EffectCtx &c)
                 continue;
             }
 #endif
+#if defined(__SSE2__)
+            lensWeightsSse2(passage.from(y), W, bloom, to);
+#else
             LensWeights row{passage.from(y), W, bloom, to};
             fast::detail::plainCall(row);
+#endif
         }
     });
     afx::inBands(H, [&](int y0, int y1) {
@@ -900,9 +957,10 @@ void lensBlur(EffectCtx &c)
                 int c0 = 0;
 #if defined(JORV_RADIAL_AVX2)
                 // Sixteen columns at a time, the sums kept in registers.
-                if (wide) {
+                {
                     const auto sixteen = widest ? (allOpaque ? lensSixteenWidest<true> : lensSixteenWidest<false>)
-                                                : (allOpaque ? lensSixteen<true> : lensSixteen<false>);
+                                         : wide ? (allOpaque ? lensSixteen<true> : lensSixteen<false>)
+                                                : (allOpaque ? lensSixteenPlain<true> : lensSixteenPlain<false>);
                     for (; c0 + 16 <= n; c0 += 16)
                         sixteen(rows.data(), kLensTaps, span, c0, to);
                 }
