@@ -1,6 +1,7 @@
 #include "editor/effects/flexwarp.h"
 
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -70,6 +71,117 @@ inline uint32_t bilinearPairs(const uint32_t *top, const uint32_t *bottom, uint3
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
 }
 #endif
+
+// Where a span of the bent picture samples the source: its rows, and the
+// window in 16.16 fixed point that keeps a sample and its right and lower
+// neighbours inside the picture.
+struct SourceWindow
+{
+    const uchar *bits;
+    qsizetype stride;
+    int64_t xLo, xHi, yLo, yHi;
+    int lastX, lastY;
+};
+
+#if defined(__SSE2__)
+// Four pixels of bilinearPairs at 16.16 positions (sx, sy) + k (dx, dy),
+// every one inside the window with a right neighbour. A row's mix is one
+// 16-bit product per channel (c0 (256 - fx) + c1 fx stays below 65536),
+// halved as the pairs halve their sums.
+inline void fourPairs(uint32_t *out, __m128i sx, __m128i sy, const uchar *bits, qsizetype stride, int lastY)
+{
+    const __m128i zero = _mm_setzero_si128(), lowByte = _mm_set1_epi32(255), whole = _mm_set1_epi16(256);
+    const __m128i fx = _mm_and_si128(_mm_srli_epi32(sx, 8), lowByte), fy = _mm_and_si128(_mm_srli_epi32(sy, 8), lowByte);
+    alignas(16) int32_t ix[4], iy[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(ix), _mm_srli_epi32(sx, kFixedBits));
+    _mm_store_si128(reinterpret_cast<__m128i *>(iy), _mm_srli_epi32(sy, kFixedBits));
+    __m128i top[4], bottom[4];
+    for (int k = 0; k < 4; ++k) {
+        const uchar *at = bits + stride * iy[k] + qsizetype(ix[k]) * 4;
+        top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(at));
+        bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(iy[k] < lastY ? at + stride : at));
+    }
+    // Each pixel's fx in its four channels' words, two pixels a register.
+    const __m128i fxWords = _mm_packs_epi32(fx, fx);
+    const __m128i fxPairs = _mm_unpacklo_epi16(fxWords, fxWords);
+    const __m128i wx1[2] = {_mm_unpacklo_epi32(fxPairs, fxPairs), _mm_unpackhi_epi32(fxPairs, fxPairs)};
+    const __m128i wx0[2] = {_mm_sub_epi16(whole, wx1[0]), _mm_sub_epi16(whole, wx1[1])};
+    // (256 - fy, fy) as the pairs' vertical weights, a pixel a lane.
+    const __m128i wy = _mm_or_si128(_mm_slli_epi32(fy, 16), _mm_sub_epi32(_mm_set1_epi32(256), fy));
+    const __m128i wyOf[4] = {_mm_shuffle_epi32(wy, 0x00), _mm_shuffle_epi32(wy, 0x55), _mm_shuffle_epi32(wy, 0xaa),
+                             _mm_shuffle_epi32(wy, 0xff)};
+    auto across = [&](__m128i a, __m128i b, int h) {
+        const __m128i both = _mm_unpacklo_epi32(a, b); // a.c0, b.c0, a.c1, b.c1
+        const __m128i mix = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(both, zero), wx0[h]),
+                                          _mm_mullo_epi16(_mm_unpackhi_epi8(both, zero), wx1[h]));
+        return _mm_srli_epi16(mix, 1);
+    };
+    // Top and bottom rows' words interleaved, mixed by a pixel's weights.
+    auto down = [](__m128i rows, __m128i w) {
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows, w), _mm_set1_epi32(16384)), 15);
+    };
+    __m128i packed[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i t = across(top[2 * h], top[2 * h + 1], h), b = across(bottom[2 * h], bottom[2 * h + 1], h);
+        const __m128i first = down(_mm_unpacklo_epi16(t, b), wyOf[2 * h]);
+        const __m128i second = down(_mm_unpackhi_epi16(t, b), wyOf[2 * h + 1]);
+        packed[h] = _mm_packs_epi32(first, second);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(packed[0], packed[1]));
+}
+#endif
+
+// Fills out[0..n) with the bilinear samples from (sx, sy) on, dsx and dsy a
+// pixel; every value the loop needs is its own, so it stays in registers.
+inline void sampleSpan(uint32_t *out, int n, int64_t sx, int64_t sy, int64_t dsx, int64_t dsy, const SourceWindow &from)
+{
+    const uchar *const bits = from.bits;
+    const qsizetype stride = from.stride;
+    const int64_t xLo = from.xLo, xHi = from.xHi, yLo = from.yLo, yHi = from.yHi;
+    const int lastX = from.lastX, lastY = from.lastY;
+    int x = 0;
+#if defined(__SSE2__)
+    // A span whose ends need no clamp and have right neighbours needs none
+    // between them: four at a time, in 32-bit lanes, where positions fit.
+    const int64_t ex = sx + (n - 1) * dsx, ey = sy + (n - 1) * dsy;
+    auto inside = [&](int64_t px, int64_t py) {
+        return px >= xLo && px <= xHi && py >= yLo && py <= yHi && (px >> kFixedBits) < lastX;
+    };
+    if (n >= 4 && lastX < 32767 && lastY < 32767 && inside(sx, sy) && inside(ex, ey)) {
+        // The positions wrap in 32 bits as they do in 64: all four fit.
+        auto lanes = [](int64_t start, int64_t step) {
+            auto at = [&](int k) { return int32_t(uint32_t(uint64_t(start + k * step))); };
+            return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+        };
+        __m128i vx = lanes(sx, dsx), vy = lanes(sy, dsy);
+        const __m128i stepX = _mm_set1_epi32(int32_t(uint32_t(uint64_t(4 * dsx))));
+        const __m128i stepY = _mm_set1_epi32(int32_t(uint32_t(uint64_t(4 * dsy))));
+        for (; x + 4 <= n; x += 4) {
+            fourPairs(out + x, vx, vy, bits, stride, lastY);
+            vx = _mm_add_epi32(vx, stepX);
+            vy = _mm_add_epi32(vy, stepY);
+        }
+        sx += x * dsx;
+        sy += x * dsy;
+    }
+#endif
+    for (; x < n; ++x, sx += dsx, sy += dsy) {
+        const int64_t cx = std::clamp(sx, xLo, xHi), cy = std::clamp(sy, yLo, yHi);
+        const int ix = int(cx >> kFixedBits), iy = int(cy >> kFixedBits);
+        const uint32_t fx = uint32_t(cx >> (kFixedBits - 8)) & 255u;
+        const uint32_t fy = uint32_t(cy >> (kFixedBits - 8)) & 255u;
+        const auto *r0 = reinterpret_cast<const uint32_t *>(bits + stride * iy);
+        const auto *r1 = reinterpret_cast<const uint32_t *>(bits + stride * std::min(iy + 1, lastY));
+#if defined(__SSE2__)
+        if (ix < lastX) {
+            out[x] = bilinearPairs(r0 + ix, r1 + ix, fx, fy);
+            continue;
+        }
+#endif
+        const int ix1 = std::min(ix + 1, lastX);
+        out[x] = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], fx, fy);
+    }
+}
 
 } // namespace
 
@@ -199,19 +311,6 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
             }
         }
     });
-    if (source.size() != picture.size() || source.format() != picture.format()
-        || source.bytesPerLine() != picture.bytesPerLine())
-        source = QImage(picture.size(), picture.format());
-    {
-        uchar *to = source.bits();
-        const uchar *from = picture.constBits();
-        const qsizetype line = picture.bytesPerLine();
-        afx::inBands(H, [&](int y0, int y1) {
-            std::memcpy(to + line * y0, from + line * y0, size_t(line) * size_t(y1 - y0));
-        });
-    }
-    const uchar *sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
     const QRectF restBox(toPicture(box.topLeft()), toPicture(box.bottomRight()));
     const QRect dest = QRect(QPoint(int(std::floor(restBox.left())), int(std::floor(restBox.top()))),
                              QPoint(int(std::ceil(restBox.right())) - 1, int(std::ceil(restBox.bottom())) - 1))
@@ -246,13 +345,48 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
         }
     });
 
-    uchar *bits = picture.bits();
+    // A picture that shares its pixels is read where they are and bent into
+    // a new buffer; one of its own is copied aside first.
+    const vfx::fast::Passage passage(picture);
+    if (!passage.ok())
+        return;
+    const bool copied = passage.from(0) == passage.to(0);
+    auto *bits = reinterpret_cast<uchar *>(passage.to(0));
     const qsizetype stride = picture.bytesPerLine();
+    if (copied && (source.size() != picture.size() || source.format() != picture.format()
+                   || source.bytesPerLine() != stride))
+        source = QImage(picture.size(), picture.format());
+    const uchar *sourceBits = copied ? source.bits() : reinterpret_cast<const uchar *>(passage.from(0));
+    const qsizetype sourceStride = stride;
+    // The bands read rows that others write.
+    if (copied)
+        afx::inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(const_cast<uchar *>(sourceBits) + sourceStride * y, bits + stride * y, size_t(W) * 4);
+        });
+    // Rows [y0, y1) made ready for the mesh: as they were outside the box,
+    // cleared inside it. Each band readies its rows just before it draws
+    // them, so they are still in its own cache.
+    auto ready = [&](int y0, int y1) {
+        const int left = std::max(dest.left(), 0), right = std::min(dest.right() + 1, W);
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const auto *from = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * y);
+            const bool inside = y >= dest.top() && y <= dest.bottom() && left < right;
+            if (!copied) {
+                std::copy(from, from + (inside ? left : W), row);
+                if (inside)
+                    std::copy(from + right, from + W, row + right);
+            }
+            if (inside)
+                std::fill(row + left, row + right, 0u);
+        }
+    };
     // The source window in 16.16 fixed point; the sample and its right and
     // lower neighbours stay inside the picture.
     const int64_t sxLoF = fixedOf(sxLo), syLoF = fixedOf(syLo);
-    const int64_t sxHiF = std::max(fixedOf(sxHi), sxLoF);
-    const int64_t syHiF = std::max(fixedOf(syHi), syLoF);
+    const SourceWindow window {sourceBits, sourceStride, sxLoF, std::max(fixedOf(sxHi), sxLoF),
+                               syLoF, std::max(fixedOf(syHi), syLoF), W - 1, H - 1};
     auto drawTriangle = [&](const FlexTriangle &tr, int y0, int y1) {
         if (y0 > tr.highY || tr.lowY >= y1)
             return;
@@ -319,37 +453,24 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
             if (xs > xe)
                 continue;
             const double px = xs + 0.5;
-            int64_t sx = fixedOf(dsx * px + sx0), sy = fixedOf(dsy * px + sy0);
-            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int x = xs; x <= xe; ++x, sx += dsxF, sy += dsyF) {
-                const int64_t cx = std::clamp(sx, sxLoF, sxHiF), cy = std::clamp(sy, syLoF, syHiF);
-                const int ix = int(cx >> kFixedBits), iy = int(cy >> kFixedBits);
-                const int ix1 = std::min(ix + 1, W - 1), iy1 = std::min(iy + 1, H - 1);
-                const uint32_t fx = uint32_t(cx >> (kFixedBits - 8)) & 255u;
-                const uint32_t fy = uint32_t(cy >> (kFixedBits - 8)) & 255u;
-                const auto *r0 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy);
-                const auto *r1 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy1);
-#if defined(__SSE2__)
-                if (ix1 > ix) {
-                    row[x] = bilinearPairs(r0 + ix, r1 + ix, fx, fy);
-                    continue;
-                }
-#endif
-                row[x] = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], fx, fy);
-            }
+            const int64_t sx = fixedOf(dsx * px + sx0), sy = fixedOf(dsy * px + sy0);
+            sampleSpan(reinterpret_cast<uint32_t *>(bits + stride * y) + xs, xe - xs + 1, sx, sy, dsxF, dsyF, window);
         }
     };
     afx::inBands(H, [&](int y0, int y1) {
-        for (int y = std::max(y0, dest.top()); y < std::min(y1, dest.bottom() + 1); ++y) {
-            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-            std::fill(row + dest.left(), row + dest.right() + 1, 0u);
-        }
+        int readied = y0; // rows below it are ready
         for (int meshRow = 0; meshRow < B; ++meshRow) {
-            if (y0 > meshRows[size_t(meshRow)].second || meshRows[size_t(meshRow)].first >= y1)
+            const auto &span = meshRows[size_t(meshRow)];
+            if (y0 > span.second || span.first >= y1)
                 continue;
+            // A mesh row's triangles write no row past the ceiling of its lowest point.
+            const int through = int(afx::clampValue(std::ceil(span.second) + 1, readied, y1));
+            ready(readied, through);
+            readied = through;
             for (size_t t = size_t(meshRow) * size_t(2 * A); t < size_t(meshRow + 1) * size_t(2 * A); ++t)
                 drawTriangle(triangles[t], y0, y1);
         }
+        ready(readied, y1);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/flexwarp.h"
+#include "effectfixtures.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
 using namespace editor;
@@ -16,6 +18,8 @@ private slots:
     void cageIgnoresInnerPoints();
     void straightTwoByTwoIsBilinear();
     void sameBytesForAnyBandCount();
+    void sameBytesAsTheFormerPass_data();
+    void sameBytesAsTheFormerPass();
     void affineLatticeSamplesWhereItMaps();
     void curve_data();
     void curve();
@@ -148,6 +152,80 @@ void TestFlexWarp::sameBytesForAnyBandCount()
     }
     QVERIFY(one == many);
     QVERIFY(one != source.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+namespace {
+
+QByteArray pixelHash(const QImage &p)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (int y = 0; y < p.height(); ++y)
+        hash.addData(QByteArrayView(p.constScanLine(y), qsizetype(p.width()) * 4));
+    return hash.result().toHex();
+}
+
+} // namespace
+
+// The bent pictures of the former pass, by their bytes: shared and unshared
+// pictures, smooth, straight and cage lattices, samples clamped at the
+// picture's edges, a folded lattice whose triangles overlap, a scaled one.
+void TestFlexWarp::sameBytesAsTheFormerPass_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<QRectF>("box");
+    QTest::addColumn<double>("push");
+    QTest::addColumn<int>("kind"); // 0 smooth, 1 straight, 2 cage, 3 folded
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("opaque");
+    QTest::addColumn<QByteArray>("expected");
+    const QRectF tall(-880, -1100, 1760, 2200);
+    QTest::newRow("1080p, cells 200 high, shared") << QSize(1920, 1080) << 12 << tall << 30.0 << 0 << 1.0 << true
+                                                   << false << QByteArray("3c0b3eab48c993eb72690acc2f638114");
+    QTest::newRow("1080p, cells 200 high, its own") << QSize(1920, 1080) << 12 << tall << 30.0 << 0 << 1.0 << false
+                                                    << false << QByteArray("3c0b3eab48c993eb72690acc2f638114");
+    QTest::newRow("opaque picture, converted") << QSize(1920, 1080) << 12 << tall << 30.0 << 0 << 1.0 << true
+                                               << true << QByteArray("3c43f1dc23c1ae4f673febdf5b17cb84");
+    QTest::newRow("straight, past the edges") << QSize(640, 360) << 3 << QRectF(-360, -200, 720, 400) << 90.0 << 1
+                                              << 1.0 << true << false << QByteArray("beaf1645ccade92d970c7db07e0aeaf2");
+    QTest::newRow("cage") << QSize(640, 360) << 6 << QRectF(-300, -170, 600, 340) << 40.0 << 2 << 1.0 << false
+                          << false << QByteArray("8a3e5833a6af9a91638994dd0972dbad");
+    QTest::newRow("folded") << QSize(640, 360) << 4 << QRectF(-300, -170, 600, 340) << 0.0 << 3 << 1.0 << true
+                            << false << QByteArray("03e3761a58a88cf07d5a3492fc330f6b");
+    QTest::newRow("half scale") << QSize(960, 540) << 8 << QRectF(-900, -500, 1800, 1000) << 50.0 << 0 << 0.5
+                                << false << false << QByteArray("264171360bb2c51a87ae0b0ff87cd63e");
+}
+
+void TestFlexWarp::sameBytesAsTheFormerPass()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, cols);
+    QFETCH(QRectF, box);
+    QFETCH(double, push);
+    QFETCH(int, kind);
+    QFETCH(double, scale);
+    QFETCH(bool, shared);
+    QFETCH(bool, opaque);
+    FlexWarp w = warp(cols, cols, box);
+    w.smooth = kind != 1;
+    w.cage = kind == 2;
+    QPolygonF points = w.restPoints();
+    for (qsizetype i = 0; i < points.size(); ++i)
+        points[i] += QPointF(std::sin(i * 0.7) * push, std::cos(i * 1.3) * push * 0.8);
+    if (kind == 3) // an inner point pulled over its neighbours
+        points[5] += QPointF(box.width() * 0.4, box.height() * 0.3);
+    w = keyed(w, points);
+    auto picture = [&] { return opaque ? ramp(size) : effecttest::translucentScene(size.width(), size.height()); };
+    const QImage source = picture();
+    QImage bent = source;
+    if (!shared)
+        bent.detach();
+    applyFlex(bent, w, 0, scale);
+    QCOMPARE(bent.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(bent.size(), size);
+    QCOMPARE(pixelHash(source), pixelHash(picture())); // the caller's copy stays as it was
+    QTEST(pixelHash(bent), "expected");
 }
 
 // A lattice moved by one affine map bends the picture by that map: every
