@@ -18,7 +18,11 @@
 #include <QTableWidget>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cmath>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,18 +78,36 @@ DiagnosticsWindow::Reachability systemReachability()
     }
 }
 
-// Writes and removes one byte; true when the byte went in.
-bool canWriteInto(const QString &folder)
+// Writes and removes one byte: 0 when the byte went in, else the system's
+// reason. Unbuffered, so a full disk refuses the byte here rather than at
+// a close nobody reads.
+int writeFailureIn(const QString &folder)
 {
-    const QString probe = QDir(folder).filePath(QLatin1String(kProbeName));
-    qint64 written = -1;
-    {
-        QFile f(probe);
-        if (f.open(QIODevice::WriteOnly))
-            written = f.write("x", 1);
+    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QLatin1String(kProbeName)));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int failure = ::write(fd, "x", 1) == 1 ? 0 : errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    ::unlink(probe.constData());
+    return failure;
+}
+
+// What to do about a recording folder that takes no byte, by why.
+QString writeAdvice(int failure)
+{
+    switch (failure) {
+    case EROFS:
+        // No permission would let anyone write there.
+        return DiagnosticsWindow::tr("The disk is read-only: choose a folder on another disk in Record settings.");
+    case ENOSPC:
+    case EDQUOT:
+        return DiagnosticsWindow::tr(
+            "The disk is full: free some space on it, or choose a folder on another disk in Record settings.");
+    default:
+        return DiagnosticsWindow::tr("Choose another folder in Record settings, or give this one permission to write.");
     }
-    QFile::remove(probe);
-    return written == 1;
 }
 
 } // namespace
@@ -101,11 +123,10 @@ QList<DiagnosticsWindow::Check> DiagnosticsWindow::runChecks(bool automatic)
     else if (!folderExists)
         list.append({tr("Recording folder"), Warning, tr("%1 does not exist yet.").arg(shown),
                      tr("It is made at the first recording; check that the disk is connected.")});
-    else if (canWriteInto(folder))
+    else if (const int failure = writeFailureIn(folder); failure == 0)
         list.append({tr("Recording folder"), Ok, shown, {}});
     else
-        list.append({tr("Recording folder"), Problem, tr("%1 cannot be written to.").arg(shown),
-                     tr("Choose another folder in Record settings, or give this one permission to write.")});
+        list.append({tr("Recording folder"), Problem, tr("%1 cannot be written to.").arg(shown), writeAdvice(failure)});
 
     if (folderExists) {
         const Volume v = volumeOf(folder);

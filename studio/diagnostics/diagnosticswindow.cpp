@@ -179,6 +179,11 @@ void DiagnosticsWindow::setSampler(std::unique_ptr<SystemSampler> sampler)
     m_sampler = std::move(sampler);
 }
 
+void DiagnosticsWindow::setTurnClock(std::shared_ptr<const StudioClock> clock)
+{
+    m_turnClock = clock ? std::move(clock) : StudioClock::system();
+}
+
 void DiagnosticsWindow::setClock(std::shared_ptr<const StudioClock> clock)
 {
     m_clock = clock ? std::move(clock) : StudioClock::system();
@@ -482,17 +487,17 @@ QString DiagnosticsWindow::alertLabel(int kind)
     return kind >= 0 && kind < kAlertKinds ? tr(alertKinds()[kind].label) : QString();
 }
 
-void DiagnosticsWindow::addAlert(int kind, const QString &alertText, const QString &key)
+bool DiagnosticsWindow::addAlert(int kind, const QString &alertText, const QString &key)
 {
     const QString text = redactedText(alertText);
     if (kind < 0 || kind >= kAlertKinds || !m_settings.rules[kind].on)
-        return;
+        return false;
     const QString repeatKey = QStringLiteral("%1|%2").arg(kind).arg(key);
     const qint64 now = steadyNow();
     const qint64 window = kind == int(AlertKind::Stream) || kind == int(AlertKind::Record) ? kQuickRepeatMs : kRepeatMs;
     const auto last = m_lastRaised.constFind(repeatKey);
     if (last != m_lastRaised.cend() && now - *last < window)
-        return;
+        return false;
     m_lastRaised.insert(repeatKey, now);
 
     const QDateTime time = m_clock->localNow();
@@ -516,6 +521,7 @@ void DiagnosticsWindow::addAlert(int kind, const QString &alertText, const QStri
         QApplication::beep();
     if (m_showBox->isChecked())
         emit alerted(label + QStringLiteral(": ") + text);
+    return true;
 }
 
 void DiagnosticsWindow::clearAlerts()
@@ -759,12 +765,41 @@ DiagnosticsWindow::Input DiagnosticsWindow::inputOf(const QHash<QString, Input> 
 
 void DiagnosticsWindow::updateInputSignals()
 {
+    // A pass that comes late because the studio did not run (it was stopped,
+    // or starved) heard nothing of the inputs: the time away is taken off
+    // each input's silence, where it lies within that silence.
+    const qint64 turnMs = m_turnClock->steadyMillis();
+    const qint64 awayMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_turns.turn(std::chrono::milliseconds(turnMs))).count();
+    if (awayMs > 0)
+        m_away.append({turnMs, awayMs});
+    const qint64 limitMs = qint64(ruleLimit(AlertKind::Signal) * 1000.0);
+    // Once the studio has run longer than any wait since a stretch ended, a
+    // silence that spans it is a loss whatever is taken off.
+    qint64 awayLater = 0;
+    for (qsizetype i = m_away.size() - 1; i >= 0; --i) {
+        if (turnMs - m_away[i].endMs - awayLater > limitMs + kFirstPictureGraceMs) {
+            m_away.remove(0, i + 1);
+            break;
+        }
+        awayLater += m_away[i].lengthMs;
+    }
+    const auto runningSilence = [&](qint64 silentMs) {
+        qint64 running = silentMs;
+        for (const Away &a : std::as_const(m_away))
+            running -= std::clamp(a.endMs - (turnMs - silentMs), qint64(0), a.lengthMs);
+        return std::max<qint64>(running, 0);
+    };
     if (!inputs || !inputSignals)
         return;
     const QHash<QString, Input> byId = inputsByPublicId(inputs());
-    const QList<InputSignal> list = inputSignals();
+    const QList<InputSignal> shown = inputSignals();
+    // What the watch and the signal page judge by: the silences without the time away.
+    QList<InputSignal> list = shown;
+    for (InputSignal &s : list)
+        if (s.msSinceLastPicture >= 0)
+            s.msSinceLastPicture = runningSilence(s.msSinceLastPicture);
     const qint64 now = steadyNow();
-    const qint64 limitMs = qint64(ruleLimit(AlertKind::Signal) * 1000.0);
 
     m_inputTable->clearSpans();
     if (list.isEmpty()) {
@@ -796,17 +831,22 @@ void DiagnosticsWindow::updateInputSignals()
         const qint64 stored = m_signalState.value(s.id, 0);
         bool lost = false;
         if (watched)
-            lost = s.msSinceLastPicture >= 0 ? s.msSinceLastPicture > limitMs
-                                             : (stored < 0 && mark + stored > limitMs + kFirstPictureGraceMs)
+            lost = s.msSinceLastPicture >= 0
+                ? s.msSinceLastPicture > limitMs
+                : (stored < 0 && runningSilence(mark + stored) > limitMs + kFirstPictureGraceMs)
                     || stored > 0; // still without a picture after its loss was reported
         if (lost && stored <= 0) {
             m_signalState.insert(s.id, mark);
-            if (ruleOn(AlertKind::Signal))
-                addAlert(int(AlertKind::Signal), tr("No signal from %1 (%2).").arg(name, where), s.id);
+            // The rule off, or the same loss told less than a minute ago:
+            // the log has no line of this loss, so none of its end either.
+            if (ruleOn(AlertKind::Signal)
+                && addAlert(int(AlertKind::Signal), tr("No signal from %1 (%2).").arg(name, where), s.id))
+                m_lossLogged.insert(s.id);
         } else if (!lost && s.msSinceLastPicture >= 0) {
             if (stored > 0) {
                 m_signalState.remove(s.id);
-                logEvent(LogLevel::Info, QStringLiteral("input"), tr("The signal of %1 is back.").arg(name));
+                if (m_lossLogged.remove(s.id))
+                    logEvent(LogLevel::Info, QStringLiteral("input"), tr("The signal of %1 is back.").arg(name));
             } else if (m_signalState.contains(s.id)) {
                 m_signalState.remove(s.id);
             }
@@ -822,10 +862,8 @@ void DiagnosticsWindow::updateInputSignals()
         else
             setCell(m_inputTable, r, 2, kDot + tr("picture"), kGreen);
         setCell(m_inputTable, r, 3, QString::number(s.frames));
-        setCell(m_inputTable, r, 4,
-                s.msSinceLastPicture < 0   ? kDash
-                    : s.msSinceLastPicture > 999 ? tr("%1 s ago").arg(s.msSinceLastPicture / 1000)
-                                                 : tr("now"));
+        const qint64 lastMs = shown[r].msSinceLastPicture;
+        setCell(m_inputTable, r, 4, lastMs < 0 ? kDash : lastMs > 999 ? tr("%1 s ago").arg(lastMs / 1000) : tr("now"));
     }
     for (auto it = m_signalState.begin(); it != m_signalState.end();) {
         if (seen.contains(it.key()))
@@ -833,5 +871,6 @@ void DiagnosticsWindow::updateInputSignals()
         else
             it = m_signalState.erase(it);
     }
+    m_lossLogged.removeIf([&](const QString &id) { return !seen.contains(id); });
     m_videoPage->refresh(list, byId);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/lateturns.h"
 #include "studio/app/eventlog.h"
 #include "studio/diagnostics/alertrules.h"
 #include "studio/diagnostics/systemsampler.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -104,6 +106,9 @@ public:
 
     // Alerts, pictures and holds are timed on this clock (the system's until set).
     void setClock(std::shared_ptr<const StudioClock> clock);
+    // The clock the input watch tells a late pass by (the system's until
+    // set): the time the studio did not run is no silence of its inputs.
+    void setTurnClock(std::shared_ptr<const StudioClock> clock);
 
     // -- feeds of the main window --
     void addSoundLevel(float linearPeak);
@@ -118,8 +123,8 @@ public:
     // -- alerts --
     // The one path of every alert: the rule switch, the repeat guard by kind
     // and key (3 s for kinds 3 and 4, else a minute), the list, the event log,
-    // the unseen count and the notice to the main window.
-    void addAlert(int kind, const QString &text, const QString &key);
+    // the unseen count and the notice to the main window. True when raised.
+    bool addAlert(int kind, const QString &text, const QString &key);
     static QString alertLabel(int kind);
     void clearAlerts();
     int unseen() const { return m_unseen; }
@@ -247,6 +252,17 @@ private:
     QList<DropPair> m_dropHistory;
 
     QHash<QString, qint64> m_signalState; // steady ms: -t waiting since t, +t lost since t
+    QSet<QString> m_lossLogged;           // lost inputs whose loss the log tells of
+    // Stretches the watch did not run, on the turn clock, while they can
+    // still change a verdict.
+    struct Away
+    {
+        qint64 endMs = 0;
+        qint64 lengthMs = 0;
+    };
+    QList<Away> m_away;
+    std::shared_ptr<const StudioClock> m_turnClock = StudioClock::system();
+    LateTurns m_turns{std::chrono::seconds(1)};
 
     VolumeLookup m_volumeOf;
     std::function<Reachability()> m_reachability;

@@ -1,5 +1,6 @@
 #include "studio/guests/rtc/rtchost.h"
 
+#include "common/lateturns.h"
 #include "studio/guests/rtc/dtlstransport.h"
 #include "studio/guests/rtc/hostshared.h"
 #include "studio/guests/rtc/stun.h"
@@ -23,9 +24,6 @@ namespace rtc {
 namespace {
 
 constexpr int kPollMs = 10;
-// A turn of the network thread this much later than its poll allows means
-// it did not run (the studio was stopped, or starved): nothing was heard then.
-constexpr auto kAwayAfter = std::chrono::seconds(1);
 constexpr size_t kDatagram = 2048;
 
 bool parseAddress(const std::string &text, int port, sockaddr_storage *out)
@@ -403,20 +401,19 @@ void RtcHost::run()
     const std::shared_ptr<rtc::HostShared> shared = d->shared;
     std::vector<uint8_t> buf(rtc::kDatagram);
     auto nextTick = std::chrono::steady_clock::now();
-    auto lastTurn = nextTick;
+    LateTurns turns(std::chrono::milliseconds(rtc::kPollMs));
+    turns.turn(nextTick.time_since_epoch());
     while (!d->stopping) {
         pollfd p{shared->fd, POLLIN, 0};
         ::poll(&p, 1, rtc::kPollMs);
         // Measured on the steady clock, whatever clock the time-outs run on:
         // what was sent meanwhile waits in the socket (or was dropped there),
         // and the time away is no silence of the guests.
-        const auto turn = std::chrono::steady_clock::now();
-        if (const auto away = turn - lastTurn - std::chrono::milliseconds(rtc::kPollMs); away > rtc::kAwayAfter) {
-            const int64_t awayNs = std::chrono::duration_cast<std::chrono::nanoseconds>(away).count();
+        if (const auto away = turns.turn(std::chrono::steady_clock::now().time_since_epoch());
+            away > LateTurns::Duration::zero()) {
             for (const auto &c : rtc::liveCalls(*shared))
-                c->overlook(awayNs);
+                c->overlook(away.count());
         }
-        lastTurn = turn;
         for (int burst = 0; burst < 256; ++burst) {
             sockaddr_storage from{};
             iovec part{buf.data(), buf.size()};

@@ -6,6 +6,7 @@
 #include "studio/diagnostics/stattile.h"
 #include "studio/model/studioclock.h"
 #include "studio/sources/sourceids.h"
+#include "tests/support/smalldisk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -104,9 +107,13 @@ private slots:
     void onAirLines();
     void automaticRunAnnounces();
     void unwritableFolder();
+    void diskThatTakesNothing_data();
+    void diskThatTakesNothing();
     void errorReport();
     void logs();
     void inputSignals();
+    void lossesTold_data();
+    void lossesTold();
     void inputsNamedWithoutSecrets_data();
     void inputsNamedWithoutSecrets();
     void peakMeter();
@@ -576,6 +583,66 @@ void TestDiagnosticsWindow::unwritableFolder()
     QCOMPARE(later[1].name, QStringLiteral("Processor")); // no space line for a folder not made yet
 }
 
+void TestDiagnosticsWindow::diskThatTakesNothing_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("advice");
+    const int readOnly = testsupport::SmallDisk::ReadOnly;
+    const int full = testsupport::SmallDisk::Fills;
+    QTest::newRow("read-only, en") << readOnly << "en"
+                                   << "The disk is read-only: choose a folder on another disk in Record settings.";
+    QTest::newRow("read-only, ru") << readOnly << "ru"
+                                   << "Диск доступен только для чтения: выберите папку на другом диске в настройках "
+                                      "записи.";
+    QTest::newRow("read-only, hy") << readOnly << "hy"
+                                   << "Սկավառակը միայն կարդալու համար է. ընտրեք այլ սկավառակի թղթապանակ տեսագրման "
+                                      "կարգավորումներում։";
+    QTest::newRow("full, en") << full << "en"
+                              << "The disk is full: free some space on it, or choose a folder on another disk in "
+                                 "Record settings.";
+    QTest::newRow("full, ru") << full << "ru"
+                              << "Диск заполнен: освободите на нём место или выберите папку на другом диске в "
+                                 "настройках записи.";
+    QTest::newRow("full, hy") << full << "hy"
+                              << "Սկավառակը լցված է. ազատեք դրա վրա տեղ կամ ընտրեք այլ սկավառակի թղթապանակ "
+                                 "տեսագրման կարգավորումներում։";
+}
+
+// A recording folder on a disk of its own that takes no byte: no permission
+// would help, so the check says what would.
+void TestDiagnosticsWindow::diskThatTakesNothing()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, language);
+    QFETCH(QString, advice);
+    testsupport::SmallDisk disk{testsupport::SmallDisk::Kind(kind)};
+    if (!disk.why().isEmpty())
+        QSKIP(qPrintable(disk.why()));
+    if (!disk.mounted())
+        QSKIP("a disk of its own needs a mount, which is refused here");
+    if (kind == testsupport::SmallDisk::Fills) {
+        QFile filler(QDir(disk.path()).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        for (int i = 0; i < 64 && filler.write(block) == block.size(); ++i) {
+        }
+        QCOMPARE(filler.error(), QFileDevice::ResourceError); // the disk is full now
+    }
+    Translator catalogue;
+    if (language != QLatin1String("en")) {
+        QVERIFY(catalogue.load(language, QStringLiteral("studio")));
+        QCoreApplication::installTranslator(&catalogue);
+    }
+    Fixture f;
+    f.w->recordingFolder = [&disk] { return disk.path(); };
+    const QList<DiagnosticsWindow::Check> list = f.w->runChecks(false);
+    QCoreApplication::removeTranslator(&catalogue);
+    QCOMPARE(list[0].state, int(DiagnosticsWindow::Problem));
+    QCOMPARE(list[0].advice, advice);
+    QVERIFY(!QFile::exists(QDir(disk.path()).filePath(QStringLiteral(".jorv-write-test"))));
+}
+
 void TestDiagnosticsWindow::errorReport()
 {
     Fixture f;
@@ -729,6 +796,101 @@ void TestDiagnosticsWindow::inputSignals()
     f.w->updateInputSignals();
     QCOMPARE(t->rowCount(), 1);
     QCOMPARE(t->columnSpan(0, 0), 5);
+}
+
+void TestDiagnosticsWindow::lossesTold_data()
+{
+    // steps: one pass each, "advance:age" in ms (the age of the input's last
+    // picture, or of its last sound for a sound input, as the hub tells it;
+    // "-" for none yet); a pass 1000 ms after the one before is on time.
+    // heard: what the log gains at each pass, "L" the loss, "B" the return,
+    // "." nothing. The limit is 2 s, 5 s for a first picture.
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("heard");
+    QTest::addColumn<bool>("ruleOn");
+    const QString minute = QStringList(60, QStringLiteral("1000:100")).join(QLatin1Char(' '));
+    const struct
+    {
+        const char *name;
+        QString steps, heard;
+        bool ruleOn;
+    } cases[] = {
+        {"loss then back", QStringLiteral("0:500 1000:1500 1000:2500 1000:3500 1000:100"), QStringLiteral("..L.B"),
+         true},
+        {"a late turn after a stall", QStringLiteral("0:300 1000:300 11000:11000 1000:50 1000:40"),
+         QStringLiteral("....."), true},
+        {"pictures back before the late turn", QStringLiteral("0:300 11000:20 1000:40"), QStringLiteral("..."), true},
+        {"a real loss during a stall", QStringLiteral("0:300 11000:11300 1000:12300 1000:13300 1000:14300 1000:100"),
+         QStringLiteral("..L..B"), true},
+        {"two stalls in one silence", QStringLiteral("0:0 11000:11000 11000:22000 1000:50"), QStringLiteral("...."),
+         true},
+        {"a waiting input through a stall", QStringLiteral("0:- 1000:- 11000:- 1000:- 1000:- 1000:- 1000:- 1000:100"),
+         QStringLiteral("......LB"), true},
+        // The second loss is within the alert's minute: told by no line, its end by none either.
+        {"lost again within a minute",
+         QStringLiteral("0:100 1000:2500 1000:100 1000:2500 1000:100 ") + minute + QStringLiteral(" 1000:2500 1000:100"),
+         QStringLiteral(".LB..") + QString(60, QLatin1Char('.')) + QStringLiteral("LB"), true},
+        {"lost while the rule is off", QStringLiteral("0:100 1000:2500 1000:3500 1000:100"), QStringLiteral("...."),
+         false},
+    };
+    const struct
+    {
+        const char *kind, *id;
+    } inputs[] = {{"camera", "camera:cam1"},
+                  {"guest", "network:guest:1"},
+                  {"network stream", "network:srt://127.0.0.1:9000?mode=listener"},
+                  {"sound input", "network:udp://127.0.0.1:5004"}};
+    for (const auto &c : cases)
+        for (const auto &i : inputs)
+            QTest::addRow("%s, %s", i.kind, c.name) << QString::fromLatin1(i.id) << c.steps << c.heard << c.ruleOn;
+}
+
+void TestDiagnosticsWindow::lossesTold()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, steps);
+    QFETCH(QString, heard);
+    QFETCH(bool, ruleOn);
+    const bool soundOnly = id.startsWith(QLatin1String("network:udp"));
+    Fixture f;
+    // A pass is late on the clock the test moves.
+    f.w->setTurnClock(f.clock);
+    f.w->findChild<QCheckBox *>(QStringLiteral("alert:signal"))->setChecked(ruleOn);
+    qint64 age = -1;
+    // A name of the row's own: the log is shared by every row, and keeps its newest lines alone.
+    const QString name = QStringLiteral("Far side %1").arg(QString::fromLatin1(QTest::currentDataTag()));
+    f.w->inputs = [&] { return QList<DiagnosticsWindow::Input>{{id, name, true, false}}; };
+    f.w->inputSignals = [&] {
+        DiagnosticsWindow::InputSignal s;
+        s.id = id;
+        s.msSinceLastPicture = age;
+        s.frames = age < 0 ? 0 : 25;
+        if (soundOnly)
+            s.sound = QStringLiteral("aac, 48000 Hz, stereo");
+        else
+            s.size = QSize(320, 180);
+        return QList<DiagnosticsWindow::InputSignal>{s};
+    };
+    QString told;
+    for (const QString &step : steps.split(QLatin1Char(' '))) {
+        f.clock->advance(step.section(QLatin1Char(':'), 0, 0).toLongLong());
+        const QString ageText = step.section(QLatin1Char(':'), 1);
+        age = ageText == QLatin1String("-") ? -1 : ageText.toLongLong();
+        const auto count = [](const QString &text) {
+            const QList<EventLog::Entry> entries = EventLog::instance()->eventEntries();
+            return std::count_if(entries.cbegin(), entries.cend(), [&](const EventLog::Entry &e) { return e.text == text; });
+        };
+        const QString loss = QStringLiteral("Signal lost: No signal from %1 (Program).").arg(name);
+        const QString back = QStringLiteral("The signal of %1 is back.").arg(name);
+        const auto losses = count(loss);
+        const auto backs = count(back);
+        f.w->updateInputSignals();
+        told += QString(count(loss) - losses, QLatin1Char('L')) + QString(count(back) - backs, QLatin1Char('B'));
+        if (count(loss) == losses && count(back) == backs)
+            told += QLatin1Char('.');
+    }
+    QCOMPARE(told, heard);
 }
 
 void TestDiagnosticsWindow::inputsNamedWithoutSecrets_data()
