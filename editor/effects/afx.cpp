@@ -111,50 +111,70 @@ AFX_WIDE void boxRowWide(const uint32_t *src, uint32_t *dst, int n, int box, con
         wideStep(sums, m, dst + j, at(j + box + 1), at(j - box));
 }
 
-AFX_WIDE [[gnu::always_inline]] inline __m256i load8(const uint32_t *p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-
-AFX_WIDE [[gnu::always_inline]] inline void store8(uint32_t *p, __m256i v)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
-}
-
-AFX_WIDE [[gnu::always_inline]] inline __m256i mean8(__m256i sum, __m256i m)
-{
-    return _mm256_srli_epi32(_mm256_mullo_epi32(sum, m), 24);
-}
-
 // Blue and red, green and alpha of a word, two to a 32-bit word's 16-bit
 // fields: a box's sums of them (at most 255 times 255 plus one word) never
 // carry from one field into the next.
 constexpr uint32_t kFields = 0x00FF00FFu;
 
-// The vertical step over eight columns at a time, the sums paired as above:
-// the mean words of the sums out, then row in added and row out taken away.
-// Returns the columns done.
+// Four and eight words: the baseline's and AVX2's vectors, passed only
+// between functions inlined into their row loops.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Words4 = vfx::fast::U4;
+typedef uint32_t Words8 __attribute__((vector_size(32)));
+
+template <typename U>
+[[gnu::always_inline]] inline U loadWords(const uint32_t *p)
+{
+    U v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename U>
+[[gnu::always_inline]] inline void storeWords(uint32_t *p, U v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// The mean words of paired sums (see kFields), as ShiftDivider gives each.
+template <typename U>
+[[gnu::always_inline]] inline U meanWords(U br, U ga, uint32_t m)
+{
+    const U low = U{} + 0xFFFFu;
+    const U b = ((br & low) * m) >> 24, r = ((br >> 16) * m) >> 24;
+    const U g = ((ga & low) * m) >> 24, a = ((ga >> 16) * m) >> 24;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The vertical step over a vector of columns at a time, the sums paired as
+// above: the mean words of the sums out, then row in added and row out taken
+// away. Returns the columns done.
+template <typename U>
+[[gnu::always_inline]] inline int columnSteps(uint32_t *sumBR, uint32_t *sumGA, uint32_t *d, const uint32_t *in,
+                                              const uint32_t *out, int w, const ShiftDivider &div)
+{
+    constexpr int n = int(sizeof(U) / 4);
+    int x = 0;
+    for (; x + n <= w; x += n) {
+        const U br = loadWords<U>(sumBR + x), ga = loadWords<U>(sumGA + x);
+        storeWords(d + x, meanWords(br, ga, div.m));
+        const U p = loadWords<U>(in + x), q = loadWords<U>(out + x);
+        storeWords(sumBR + x, br + (p & kFields) - (q & kFields));
+        storeWords(sumGA + x, ga + ((p >> 8) & kFields) - ((q >> 8) & kFields));
+    }
+    return x;
+}
+
 AFX_WIDE int columnStepWide(uint32_t *sumBR, uint32_t *sumGA, uint32_t *d, const uint32_t *in, const uint32_t *out,
                             int w, const ShiftDivider &div)
 {
-    const __m256i m = _mm256_set1_epi32(int(div.m)), fields = _mm256_set1_epi32(int(kFields)),
-                  low = _mm256_set1_epi32(0xFFFF);
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        const __m256i br = load8(sumBR + x), ga = load8(sumGA + x);
-        const __m256i b = mean8(_mm256_and_si256(br, low), m), r = mean8(_mm256_srli_epi32(br, 16), m);
-        const __m256i g = mean8(_mm256_and_si256(ga, low), m), a = mean8(_mm256_srli_epi32(ga, 16), m);
-        store8(d + x,
-               _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
-                               _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
-        const __m256i p = load8(in + x), q = load8(out + x);
-        store8(sumBR + x,
-               _mm256_sub_epi32(_mm256_add_epi32(br, _mm256_and_si256(p, fields)), _mm256_and_si256(q, fields)));
-        store8(sumGA + x,
-               _mm256_sub_epi32(_mm256_add_epi32(ga, _mm256_and_si256(_mm256_srli_epi32(p, 8), fields)),
-                                _mm256_and_si256(_mm256_srli_epi32(q, 8), fields)));
-    }
-    return x;
+    return columnSteps<Words8>(sumBR, sumGA, d, in, out, w, div);
+}
+
+int columnStepFour(uint32_t *sumBR, uint32_t *sumGA, uint32_t *d, const uint32_t *in, const uint32_t *out, int w,
+                   const ShiftDivider &div)
+{
+    return columnSteps<Words4>(sumBR, sumGA, d, in, out, w, div);
 }
 
 // Boxes up to this wide sum their words directly, eight words at a time.
@@ -174,31 +194,38 @@ inline uint32_t boxWordAt(const uint32_t *src, int n, int j, int box, const Shif
     return (div(sa) << 24) | (div(sr) << 16) | (div(sg) << 8) | div(sb);
 }
 
-// A horizontal box of at most kMaxDirectBox over a row, eight words at a
-// time: blue and red, green and alpha summed two to a 32-bit lane (sums stay
-// below 2^16, so no field carries into the next).
-AFX_WIDE void boxRowDirect(const uint32_t *src, uint32_t *dst, int n, int box, const ShiftDivider &div)
+// A horizontal box of at most kMaxDirectBox over a row, a vector of words
+// at a time: blue and red, green and alpha summed two to a 32-bit lane (sums
+// stay below 2^16, so no field carries into the next).
+template <typename U>
+[[gnu::always_inline]] inline void boxRowDirectly(const uint32_t *src, uint32_t *dst, int n, int box,
+                                                  const ShiftDivider &div)
 {
-    const __m256i m = _mm256_set1_epi32(int(div.m)), fields = _mm256_set1_epi32(0x00FF00FF),
-                  low = _mm256_set1_epi32(0xFFFF);
+    constexpr int lanes = int(sizeof(U) / 4);
     int j = 0;
     for (; j < std::min(box, n); ++j)
         dst[j] = boxWordAt(src, n, j, box, div);
-    for (; j + 8 + box <= n; j += 8) {
-        __m256i br = _mm256_setzero_si256(), ga = _mm256_setzero_si256();
+    for (; j + lanes + box <= n; j += lanes) {
+        U br = U{}, ga = U{};
         for (int k = -box; k <= box; ++k) {
-            const __m256i v = load8(src + j + k);
-            br = _mm256_add_epi32(br, _mm256_and_si256(v, fields));
-            ga = _mm256_add_epi32(ga, _mm256_and_si256(_mm256_srli_epi32(v, 8), fields));
+            const U v = loadWords<U>(src + j + k);
+            br += v & kFields;
+            ga += (v >> 8) & kFields;
         }
-        const __m256i b = mean8(_mm256_and_si256(br, low), m), r = mean8(_mm256_srli_epi32(br, 16), m);
-        const __m256i g = mean8(_mm256_and_si256(ga, low), m), a = mean8(_mm256_srli_epi32(ga, 16), m);
-        store8(dst + j,
-               _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
-                               _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
+        storeWords(dst + j, meanWords(br, ga, div.m));
     }
     for (; j < n; ++j)
         dst[j] = boxWordAt(src, n, j, box, div);
+}
+
+AFX_WIDE void boxRowDirect(const uint32_t *src, uint32_t *dst, int n, int box, const ShiftDivider &div)
+{
+    boxRowDirectly<Words8>(src, dst, n, box, div);
+}
+
+void boxRowDirectFour(const uint32_t *src, uint32_t *dst, int n, int box, const ShiftDivider &div)
+{
+    boxRowDirectly<Words4>(src, dst, n, box, div);
 }
 
 // One pass of the blur, fed a row at a time: its input rows (edge rows
@@ -206,7 +233,11 @@ AFX_WIDE void boxRowDirect(const uint32_t *src, uint32_t *dst, int n, int box, c
 // boxed vertically by running column sums, so every load is along a row.
 // The first pass reads the source; each later one asks the pass before for
 // its rows as it needs them, so no whole picture lies between passes.
-template <typename Div, bool Wide>
+// The vector form of a blur pass: none (every sum apart), four words a
+// vector with the baseline instructions, or eight with AVX2.
+enum class BoxForm { Plain, Four, Eight };
+
+template <typename Div, BoxForm Form>
 class BoxStage
 {
 public:
@@ -247,7 +278,7 @@ public:
         for (int j = y - m_box; j <= y + m_box; ++j) {
             const uint32_t *r = boxed(j);
             for (size_t x = 0; x < W; ++x) {
-                if constexpr (Wide) {
+                if constexpr (Form != BoxForm::Plain) {
                     // Paired sums (see kFields) in sa and sr.
                     sa[x] += r[x] & kFields;
                     sr[x] += (r[x] >> 8) & kFields;
@@ -269,8 +300,10 @@ public:
         const int W = m_w;
         const Div &div = m_div;
         uint32_t *sa = m_sums, *sr = sa + W, *sg = sr + W, *sb = sg + W;
-        if constexpr (Wide) {
-            for (int x = columnStepWide(sa, sr, d, in, out, W, div); x < W; ++x) {
+        if constexpr (Form != BoxForm::Plain) {
+            const int done = Form == BoxForm::Eight ? columnStepWide(sa, sr, d, in, out, W, div)
+                                                    : columnStepFour(sa, sr, d, in, out, W, div);
+            for (int x = done; x < W; ++x) {
                 d[x] = (div(sr[x] >> 16) << 24) | (div(sa[x] >> 16) << 16) | (div(sr[x] & 0xFFFF) << 8)
                     | div(sa[x] & 0xFFFF);
                 sa[x] = sa[x] + (in[x] & kFields) - (out[x] & kFields);
@@ -303,12 +336,16 @@ private:
         while (m_made < j) {
             ++m_made;
             const uint32_t *s = input(m_made);
-            if constexpr (!Wide)
+            if constexpr (Form == BoxForm::Plain)
                 boxRow(s, slot(m_made), m_w, m_box, m_div);
-            else if (m_box <= kMaxDirectBox)
+            else if (m_box <= kMaxDirectBox && Form == BoxForm::Eight)
                 boxRowDirect(s, slot(m_made), m_w, m_box, m_div);
-            else
+            else if (m_box <= kMaxDirectBox)
+                boxRowDirectFour(s, slot(m_made), m_w, m_box, m_div);
+            else if (Form == BoxForm::Eight)
                 boxRowWide(s, slot(m_made), m_w, m_box, m_div);
+            else
+                boxRow(s, slot(m_made), m_w, m_box, m_div);
         }
         return slot(j);
     }
@@ -323,7 +360,7 @@ private:
 };
 
 // Rows [y0, y1) of the three-pass blur of from into to.
-template <typename Div, bool Wide>
+template <typename Div, BoxForm Form>
 void blurBand(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1, int box, const Div &div)
 {
     const int W = from.width(), H = from.height();
@@ -331,7 +368,7 @@ void blurBand(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1,
     thread_local std::vector<uint32_t> t_buffer;
     if (t_buffer.size() < 3 * words)
         t_buffer.resize(3 * words);
-    BoxStage<Div, Wide> first(W, H, box, div, t_buffer.data()), second(W, H, box, div, t_buffer.data() + words),
+    BoxStage<Div, Form> first(W, H, box, div, t_buffer.data()), second(W, H, box, div, t_buffer.data() + words),
         third(W, H, box, div, t_buffer.data() + 2 * words);
     first.readFrom(from.constBits(), from.bytesPerLine());
     second.readFrom(&first);
@@ -726,7 +763,7 @@ QImage blurred(const QImage &source, int radius)
     const int box = std::max(1, std::max(1, radius) / 2);
     const uint32_t d = uint32_t(2 * box + 1);
     const bool shifted = d <= kMaxShiftDivisor;
-    const bool wide = shifted && __builtin_cpu_supports("avx2") && vfx::fast::avx2Allowed();
+    const bool wide = shifted && vfx::fast::detail::wideRows();
     const ShiftDivider shift(shifted ? d : 1);
     const PlainDivider plain(d);
     QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
@@ -734,11 +771,11 @@ QImage blurred(const QImage &source, int radius)
     const qsizetype stride = out.bytesPerLine();
     inBands(H, [&](int y0, int y1) {
         if (wide)
-            blurBand<ShiftDivider, true>(in, bits, stride, y0, y1, box, shift);
+            blurBand<ShiftDivider, BoxForm::Eight>(in, bits, stride, y0, y1, box, shift);
         else if (shifted)
-            blurBand<ShiftDivider, false>(in, bits, stride, y0, y1, box, shift);
+            blurBand<ShiftDivider, BoxForm::Four>(in, bits, stride, y0, y1, box, shift);
         else
-            blurBand<PlainDivider, false>(in, bits, stride, y0, y1, box, plain);
+            blurBand<PlainDivider, BoxForm::Plain>(in, bits, stride, y0, y1, box, plain);
     });
     return out;
 }

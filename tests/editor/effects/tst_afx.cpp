@@ -1,4 +1,5 @@
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 
 #include "effectfixtures.h"
 
@@ -439,6 +440,9 @@ void TestAfx::blurredEqualsTheFormerBlur()
     const QImage got = afx::blurred(source, radius);
     QCOMPARE(got.format(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(got, expected);
+    // The baseline form too.
+    const vfx::fast::ScopedPlainVectors plain;
+    QCOMPARE(afx::blurred(source, radius), expected);
 }
 
 void TestAfx::bloomOnTinyPicture()
