@@ -484,6 +484,88 @@ JORV_RUNS_WIDE __attribute__((noinline, flatten)) int noiseRunWide(const uint32_
     return noiseRun<RunLanes8, Color>(in, out, x, w, base, amount);
 }
 
+// The baseline instructions have no 32-bit multiply: u times m from two
+// 64-bit ones, the products of lanes 0, 2, 1 and 3 in that order. Two in
+// turn, with lane-wise steps between, give the lanes back in order.
+inline __m128i timesSwapped(__m128i u, __m128i m)
+{
+    const __m128i even = _mm_mul_epu32(u, m), odd = _mm_mul_epu32(_mm_srli_epi64(u, 32), m);
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(even), _mm_castsi128_ps(odd), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// (hashUnit(n) - 0.5) amount of four numbers, from u = n ^ n >> 16, with k =
+// amount 2^-24: hashUnit(n) - 0.5 is (h - 2^23) 2^-24 exactly, so one
+// product rounds as the plain steps' one product does.
+inline __m128 scaledHashPlain(__m128i u, __m128 k)
+{
+    u = timesSwapped(u, _mm_set1_epi32(int(0x7feb352du)));
+    u = _mm_xor_si128(u, _mm_srli_epi32(u, 15));
+    u = timesSwapped(u, _mm_set1_epi32(int(0x846ca68bu)));
+    u = _mm_and_si128(_mm_xor_si128(u, _mm_srli_epi32(u, 16)), _mm_set1_epi32(0xFFFFFF));
+    return _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(u, _mm_set1_epi32(0x800000))), k);
+}
+
+// A channel of four opaque words as unpackOpaque gives it.
+inline __m128 channelPlain(__m128i p, int shift)
+{
+    const __m128i v = _mm_and_si128(_mm_srli_epi32(p, shift), _mm_set1_epi32(255));
+    return _mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(0.003921569f));
+}
+
+// The byte packOpaque writes of a channel value, before the clamp to a
+// byte, which the saturating packs do (as in the runs above).
+inline __m128i scaledBytePlain(__m128 v)
+{
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.f)), _mm_set1_ps(0.5f)));
+}
+
+// noiseRun with the baseline instructions, four words a group, in the plain
+// steps of the pixel function: the same bytes.
+template <bool Color>
+int noiseRunPlain(const uint32_t *in, uint32_t *out, int x, int w, uint32_t base, float amount)
+{
+    constexpr int n = 4;
+    const __m128 k = _mm_set1_ps(amount * 0x1p-24f);
+    const __m128i lanes = _mm_setr_epi32(0, 3, 6, 9), step = _mm_set1_epi32(3 * n);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u)), alpha = _mm_set1_epi32(255);
+    // The group's words from x, false where one is not opaque.
+    const auto group = [&](int x, __m128i g, const __m128i *high) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, opaque), opaque)) != 0xFFFF)
+            return false;
+        const auto noise = [&](__m128i m) {
+            return scaledHashPlain(_mm_xor_si128(m, high ? *high : _mm_srli_epi32(m, 16)), k);
+        };
+        const __m128 nr = noise(g);
+        const __m128 ng = Color ? noise(_mm_add_epi32(g, _mm_set1_epi32(1))) : nr;
+        const __m128 nb = Color ? noise(_mm_add_epi32(g, _mm_set1_epi32(2))) : nr;
+        const __m128 r = _mm_add_ps(channelPlain(p, 16), nr);
+        const __m128 gr = _mm_add_ps(channelPlain(p, 8), ng);
+        const __m128 b = _mm_add_ps(channelPlain(p, 0), nb);
+        // b g | r a as 16-bit lanes, then each word's four bytes together.
+        const __m128i bg = _mm_packs_epi32(scaledBytePlain(b), scaledBytePlain(gr));
+        const __m128i ra = _mm_packs_epi32(scaledBytePlain(r), alpha);
+        const __m128i br = _mm_unpacklo_epi16(bg, ra), ga = _mm_unpackhi_epi16(bg, ra);
+        const __m128i o = _mm_packus_epi16(_mm_unpacklo_epi16(br, ga), _mm_unpackhi_epi16(br, ga));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), o);
+        return true;
+    };
+    while (x + n <= w) {
+        const uint32_t first = uint32_t(x) * 3u + base;
+        const int inside = int((0x10000u - (first & 0xFFFFu)) / (3u * n));
+        const int end = int(std::min<int64_t>(int64_t(x) + n * int64_t(inside), w));
+        const __m128i high = _mm_set1_epi32(int(first >> 16));
+        __m128i g = _mm_add_epi32(lanes, _mm_set1_epi32(int(first)));
+        for (; x + n <= end; x += n, g = _mm_add_epi32(g, step))
+            if (!group(x, g, &high))
+                return x;
+        if (x + n > w || !group(x, g, nullptr))
+            return x;
+        x += n;
+    }
+    return x;
+}
+
 // Whether the AVX2 rows may take the runs, which need fused multiply-adds.
 bool wideRuns()
 {
@@ -546,16 +628,34 @@ void addNoise(EffectCtx &c)
             r += nr * amount, g += nr * amount, b += nr * amount;
         }
     };
-    if (!fast::detail::wideRows()) {
-        fast::eachPixel(*c.img, pixel);
-        return;
-    }
     const fast::Passage passage(*c.img);
     if (!passage.ok())
         return;
     auto four = [&](U4 p, const fast::Spot &at) {
         return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); });
     };
+    if (!fast::detail::wideRows()) {
+        // Runs of opaque groups of four with the baseline instructions.
+        const bool runs = foldableAmount(am);
+        afx::inFineBands(c.img->height(), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const uint32_t *in = passage.from(y);
+                uint32_t *out = passage.to(y);
+                const uint32_t base = uint32_t(y) * W * 3u + s;
+                auto run = [&](int x) {
+                    return color ? noiseRunPlain<true>(in, out, x, int(W), base, am)
+                                 : noiseRunPlain<false>(in, out, x, int(W), base, am);
+                };
+                auto opaque = [&](U4 p, int x) { return four(p, fast::Spot{fast::I4{x, x + 1, x + 2, x + 3}, y}); };
+                auto rowWork = [&] {
+                    const int x = opaqueGroups<U4>(in, out, 0, int(W), y, runs, run, opaque, four);
+                    fast::detail::wordRow(in, out, int(W), y, four, x);
+                };
+                fast::detail::plainCall(rowWork);
+            }
+        });
+        return;
+    }
     const bool widest = fast::detail::widestRows();
     const bool runs = (widest || wideRuns()) && foldableAmount(am);
     // Runs of opaque groups, else opaque groups one by one, in groups of
