@@ -404,8 +404,11 @@ void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color, const uin
         int i = first;
 #if defined(__SSE2__)
         // The sums stay in order, one at a time, so the coverages are the
-        // plain loop's; only the compositing goes four pixels at a time.
-        for (; i + 4 <= end + 1; i += 4) {
+        // plain loop's; only the compositing goes four pixels at a time. The
+        // last four may reach past the run: the cells there are the gap's
+        // zeroes or the next runs' own, taken in the same order, and the
+        // gap's colour at the running coverage is what the blend lays.
+        for (; i <= end && i + 4 <= W; i += 4) {
             alignas(16) int32_t k[4];
             for (int j = 0; j < 4; ++j) {
                 sum += a[i + j];
@@ -421,11 +424,11 @@ void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color, const uin
             const uint32_t s = ramp[coverageOf(sum)];
             dst[i] = s + byteMul(dst[i], 255 - (s >> 24));
         }
-        for (int i = std::max(first, end + 1); i <= last; ++i) {
-            sum += a[i];
-            a[i] = 0;
+        for (int j = std::max(i, end + 1); j <= last; ++j) {
+            sum += a[j];
+            a[j] = 0;
         }
-        x = last + 1;
+        x = std::max(last + 1, i);
     }
     if (x < W)
         blend(dst + x, W - x, color, coverageOf(sum));

@@ -1,7 +1,9 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/drawingreplay.h"
 #include "editor/model/project.h"
+#include "effectfixtures.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +31,8 @@ private slots:
     void keptPicturesMatchAFreshReplay();
     void fillsMatchQtsStrokes();
     void otherPaintersGetTheSameOutlines();
+    void sameBytesAsTheFormerReplay_data();
+    void sameBytesAsTheFormerReplay();
 };
 
 namespace {
@@ -376,6 +380,50 @@ void TestDrawingReplay::otherPaintersGetTheSameOutlines()
         QVERIFY2(mean <= 0.5, qPrintable(QString::number(mean)));
         QVERIFY(drawn > size.width() * size.height() / 10);
     }
+}
+
+void TestDrawingReplay::sameBytesAsTheFormerReplay_data()
+{
+    QTest::addColumn<effecttest::VectorForm>("form");
+    QTest::addColumn<bool>("together");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QList<double>>("frames");
+    QTest::addColumn<QByteArray>("expected");
+    struct Scene
+    {
+        const char *name;
+        bool together;
+        int points;
+        QList<double> frames;
+        QByteArray expected;
+    };
+    const Scene scenes[] = {
+        {"one after another", false, 30, {26, 62, 149}, "f67e659b6c43953a343908971c95a46d"},
+        {"long strokes growing together", true, 150, {5, 20}, "82934381bc4b93570c598081112ef789"},
+    };
+    for (const effecttest::VectorForm form :
+         {effecttest::VectorForm::Widest, effecttest::VectorForm::Avx2, effecttest::VectorForm::Baseline})
+        for (const Scene &scene : scenes)
+            QTest::addRow("%s, %s", qPrintable(effecttest::formName(form)), scene.name)
+                << form << scene.together << scene.points << scene.frames << scene.expected;
+}
+
+// Crossing translucent strokes on a 720p canvas and the growing ones of a
+// replay, in every vector form, give the former replay's bytes.
+void TestDrawingReplay::sameBytesAsTheFormerReplay()
+{
+    QFETCH(effecttest::VectorForm, form);
+    QFETCH(bool, together);
+    QFETCH(int, points);
+    QFETCH(QList<double>, frames);
+    const effecttest::ScopedVectorForm narrowed(form);
+    const Clip c = crossingStrokes(together, points);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (double frame : frames) {
+        const QImage out = painted(c, frame, QSize(1280, 720));
+        hash.addData(QByteArrayView(out.constBits(), out.sizeInBytes()));
+    }
+    QTEST(hash.result().toHex(), "expected");
 }
 
 QTEST_GUILESS_MAIN(TestDrawingReplay)
