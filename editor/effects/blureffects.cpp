@@ -264,7 +264,7 @@ __attribute__((target("avx2"))) void zoomAcrossAvx2(const uint32_t *src, const i
 // zoomAcrossAvx2's steps with the baseline instructions, four columns at a time.
 void zoomAcrossSse2(const uint32_t *src, const int32_t *col, const uint16_t *w, int W, uint32_t *out)
 {
-    const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi32(256), round = _mm_set1_epi32(128);
+    const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi16(256), round = _mm_set1_epi16(128);
     int x = 0;
     for (; x + 4 <= W; x += 4) {
         const int first = col[x];
@@ -281,17 +281,17 @@ void zoomAcrossSse2(const uint32_t *src, const int32_t *col, const uint16_t *w, 
             p0 = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
             p1 = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
         }
-        const __m128i wv = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + x)), z);
-        const __m128i pair = _mm_or_si128(_mm_slli_epi32(wv, 16), _mm_sub_epi32(full, wv));
-        const __m128i lo = _mm_unpacklo_epi8(p0, p1), hi = _mm_unpackhi_epi8(p0, p1);
-#define JORV_ACROSS(bytes, k)                                                                                         \
-    _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16((bytes), _mm_shuffle_epi32(pair, (k) * 0x55)), round), 8)
-        const __m128i m0 = JORV_ACROSS(_mm_unpacklo_epi8(lo, z), 0);
-        const __m128i m1 = JORV_ACROSS(_mm_unpackhi_epi8(lo, z), 1);
-        const __m128i m2 = JORV_ACROSS(_mm_unpacklo_epi8(hi, z), 2);
-        const __m128i m3 = JORV_ACROSS(_mm_unpackhi_epi8(hi, z), 3);
+        // Each pixel's weight in its four channel lanes: c0 (256 - w) + c1 w
+        // + 128 stays below 2^16, so 16-bit lanes hold the steps exactly.
+        const __m128i w2 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + x)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + x)));
+        const __m128i wLo = _mm_unpacklo_epi32(w2, w2), wHi = _mm_unpackhi_epi32(w2, w2);
+#define JORV_ACROSS(c0, c1, k)                                                                                        \
+    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16((c0), _mm_sub_epi16(full, (k))), _mm_mullo_epi16((c1), (k))), round), 8)
+        const __m128i lo = JORV_ACROSS(_mm_unpacklo_epi8(p0, z), _mm_unpacklo_epi8(p1, z), wLo);
+        const __m128i hi = JORV_ACROSS(_mm_unpackhi_epi8(p0, z), _mm_unpackhi_epi8(p1, z), wHi);
 #undef JORV_ACROSS
-        const __m128i words = _mm_packus_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
+        const __m128i words = _mm_packus_epi16(lo, hi);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), words);
     }
     for (; x < W; ++x)
