@@ -101,10 +101,13 @@ typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 typedef double D4 __attribute__((vector_size(32)));
 typedef int32_t I4 __attribute__((vector_size(16)));
+typedef float F4 __attribute__((vector_size(16)));
+typedef double D2 __attribute__((vector_size(16)));
+typedef int32_t I2 __attribute__((vector_size(8)));
 
 using vfx::fast::LaneTypes;
 template <typename V>
-concept MatchVector = std::is_same_v<V, F16> || std::is_same_v<V, F8>;
+concept MatchVector = std::is_same_v<V, F16> || std::is_same_v<V, F8> || std::is_same_v<V, F4>;
 
 // afx::clamp01 lane by lane (NaN to 0).
 template <MatchVector V>
@@ -131,6 +134,10 @@ MATCH_WIDE inline unsigned laneBits(I8 v)
 {
     return unsigned(_mm256_movemask_ps(__m256(v)));
 }
+inline unsigned laneBits(I4 v)
+{
+    return unsigned(_mm_movemask_ps(__m128(v)));
+}
 
 MATCH_WIDEST inline D8 lowHalf(F16 v)
 {
@@ -139,6 +146,10 @@ MATCH_WIDEST inline D8 lowHalf(F16 v)
 MATCH_WIDE inline D4 lowHalf(F8 v)
 {
     return D4(_mm256_cvtps_pd(_mm256_castps256_ps128(__m256(v))));
+}
+inline D2 lowHalf(F4 v)
+{
+    return D2(_mm_cvtps_pd(__m128(v)));
 }
 
 MATCH_WIDEST inline D8 highHalf(F16 v)
@@ -149,6 +160,10 @@ MATCH_WIDE inline D4 highHalf(F8 v)
 {
     return D4(_mm256_cvtps_pd(_mm256_extractf128_ps(__m256(v), 1)));
 }
+inline D2 highHalf(F4 v)
+{
+    return D2(_mm_cvtps_pd(_mm_movehl_ps(__m128(v), __m128(v))));
+}
 
 MATCH_WIDEST inline I8 lowHalf(I16 v)
 {
@@ -158,6 +173,10 @@ MATCH_WIDE inline I4 lowHalf(I8 v)
 {
     return I4(_mm256_castsi256_si128(__m256i(v)));
 }
+inline I2 lowHalf(I4 v)
+{
+    return I2{v[0], v[1]};
+}
 
 MATCH_WIDEST inline I8 highHalf(I16 v)
 {
@@ -166,6 +185,10 @@ MATCH_WIDEST inline I8 highHalf(I16 v)
 MATCH_WIDE inline I4 highHalf(I8 v)
 {
     return I4(_mm256_extracti128_si256(__m256i(v), 1));
+}
+inline I2 highHalf(I4 v)
+{
+    return I2{v[2], v[3]};
 }
 
 // Two halves back to floats, each rounded to nearest as a conversion does.
@@ -177,6 +200,10 @@ MATCH_WIDEST inline F16 joined(D8 lo, D8 hi)
 MATCH_WIDE inline F8 joined(D4 lo, D4 hi)
 {
     return F8(_mm256_set_m128(_mm256_cvtpd_ps(__m256d(hi)), _mm256_cvtpd_ps(__m256d(lo))));
+}
+inline F4 joined(D2 lo, D2 hi)
+{
+    return F4(_mm_movelh_ps(_mm_cvtpd_ps(__m128d(lo)), _mm_cvtpd_ps(__m128d(hi))));
 }
 
 // x / c rounded as the division rounds, without dividing: x times inv
@@ -192,6 +219,10 @@ MATCH_WIDEST inline F16 divided(F16 x, float c, float inv)
 }
 // Without fused multiply-add, the division itself.
 MATCH_WIDE inline F8 divided(F8 x, float c, float)
+{
+    return x / c;
+}
+inline F4 divided(F4 x, float c, float)
 {
     return x / c;
 }
@@ -214,6 +245,11 @@ MATCH_WIDE inline F8 lookup32(const float *table, I8 i)
     const __m256 d = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 24), at);
     return F8(_mm256_blendv_ps(_mm256_blendv_ps(a, b, bit3), _mm256_blendv_ps(c, d, bit3), bit4));
 }
+// Four lanes: loads (the baseline has no permute by lane).
+inline F4 lookup32(const float *table, I4 i)
+{
+    return F4{table[i[0] & 31], table[i[1] & 31], table[i[2] & 31], table[i[3] & 31]};
+}
 
 // table[i] for 16 entries (i 0..15).
 MATCH_WIDEST inline F16 lookup16(const float *table, I16 i)
@@ -225,6 +261,10 @@ MATCH_WIDE inline F8 lookup16(const float *table, I8 i)
     const __m256i at = __m256i(i);
     return F8(_mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(table), at),
                                _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8), at), __m256(i << 28)));
+}
+inline F4 lookup16(const float *table, I4 i)
+{
+    return F4{table[i[0] & 15], table[i[1] & 15], table[i[2] & 15], table[i[3] & 15]};
 }
 
 // table[i] for 256 entries (i 0..255): eight 32-entry lookups, each kept
@@ -243,6 +283,10 @@ MATCH_WIDE inline F8 lookup256(const float *table, I8 i)
 {
     return F8(_mm256_i32gather_ps(table, __m256i(i), 4));
 }
+inline F4 lookup256(const float *table, I4 i)
+{
+    return F4{table[i[0]], table[i[1]], table[i[2]], table[i[3]]};
+}
 
 // Rounded to the nearest integer (ties to even), and down.
 MATCH_WIDEST inline F16 nearest(F16 v)
@@ -253,6 +297,12 @@ MATCH_WIDEST inline F16 nearest(F16 v)
 MATCH_WIDE inline F8 nearest(F8 v)
 {
     return F8(_mm256_round_ps(__m256(v), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+}
+// The conversion rounds to nearest, ties to even, as the other forms round
+// (the values here lie far within an int's range).
+inline F4 nearest(F4 v)
+{
+    return F4(_mm_cvtepi32_ps(_mm_cvtps_epi32(__m128(v))));
 }
 MATCH_WIDEST inline F16 floorOf(F16 v)
 {
@@ -273,6 +323,12 @@ MATCH_WIDE inline void storeLanes(uint32_t *px, unsigned lanes, I8 v)
 {
     const I8 bit = I8{1, 2, 4, 8, 16, 32, 64, 128};
     _mm256_maskstore_epi32(reinterpret_cast<int *>(px), __m256i((bit & int(lanes)) != 0), __m256i(v));
+}
+inline void storeLanes(uint32_t *px, unsigned lanes, I4 v)
+{
+    for (int i = 0; i < 4; ++i)
+        if (lanes >> i & 1)
+            px[i] = uint32_t(v[i]);
 }
 
 // frexp's exponent e of -8..7 as index e + 8: the multipliers the library's
@@ -309,6 +365,10 @@ MATCH_WIDE inline D4 factorOf(const double *factor, I4 index)
 {
     return D4(_mm256_i32gather_pd(factor, __m128i(index), 8));
 }
+inline D2 factorOf(const double *factor, I2 index)
+{
+    return D2{factor[index[0]], factor[index[1]]};
+}
 
 // Whether a used lane's exponent e lies outside -8..7. (Written out for each
 // width, as nearEdge below.)
@@ -317,6 +377,10 @@ MATCH_WIDEST inline bool anyOutside(I16 use, I16 e)
     return laneBits(use & ((e < -8) | (e > 7))) != 0;
 }
 MATCH_WIDE inline bool anyOutside(I8 use, I8 e)
+{
+    return laneBits(use & ((e < -8) | (e > 7))) != 0;
+}
+inline bool anyOutside(I4 use, I4 e)
 {
     return laneBits(use & ((e < -8) | (e > 7))) != 0;
 }
@@ -442,6 +506,13 @@ MATCH_WIDE inline I8 nearEdge(F8 c)
     const F8 f = v - floorOf(v);
     return I8(f < 1.f / 512) | I8(f > 1 - 1.f / 512);
 }
+// v is at least 0.5: truncation is its floor.
+inline I4 nearEdge(F4 c)
+{
+    const F4 v = 255.f * clamp01(c) + 0.5f;
+    const F4 f = v - __builtin_convertvector(__builtin_convertvector(v, I4), F4);
+    return I4(f < 1.f / 512) | I4(f > 1 - 1.f / 512);
+}
 
 template <MatchVector V>
 inline typename LaneTypes<V>::I opaqueByte(V c)
@@ -449,7 +520,7 @@ inline typename LaneTypes<V>::I opaqueByte(V c)
     return __builtin_convertvector(255.f * clamp01(c) + 0.5f, typename LaneTypes<V>::I);
 }
 
-// colorMatch on sixteen (AVX-512) or eight (AVX2) opaque pixels, each step
+// colorMatch on sixteen (AVX-512), eight (AVX2) or four (baseline) opaque pixels, each step
 // giving the scalar one's value lane by lane (this file is built without
 // implicit fused multiply-add; a division by a constant is one, or with
 // AVX-512 a corrected product); only the powers are computed otherwise, so a
@@ -464,6 +535,7 @@ struct MatchWide
     // Writes the pixels it is sure of; returns the lanes (bits) for the scalar path.
     MATCH_WIDEST __attribute__((flatten)) unsigned sixteen(uint32_t *px) const { return group<F16>(px); }
     MATCH_WIDE __attribute__((flatten)) unsigned eight(uint32_t *px) const { return group<F8>(px); }
+    __attribute__((flatten)) unsigned four(uint32_t *px) const { return group<F4>(px); }
 
     template <MatchVector V>
     __attribute__((always_inline)) unsigned group(uint32_t *px) const
@@ -479,7 +551,17 @@ struct MatchWide
         const V r = __builtin_convertvector(ri, V) * 0.003921569f;
         const V g = __builtin_convertvector(gi, V) * 0.003921569f;
         const V b = __builtin_convertvector(bi, V) * 0.003921569f;
-        const V lr = lookup256(linear, ri), lg = lookup256(linear, gi), lb = lookup256(linear, bi);
+        V lr, lg, lb;
+        if constexpr (std::is_same_v<V, F4>) {
+            // Straight from the words: the baseline takes a lane out of a register in two steps.
+            const auto at = [&](int shift) {
+                return F4{linear[(px[0] >> shift) & 255], linear[(px[1] >> shift) & 255],
+                          linear[(px[2] >> shift) & 255], linear[(px[3] >> shift) & 255]};
+            };
+            lr = at(16), lg = at(8), lb = at(0);
+        } else {
+            lr = lookup256(linear, ri), lg = lookup256(linear, gi), lb = lookup256(linear, bi);
+        }
         const V X0 = divided(0.4124f * lr + 0.3576f * lg + 0.1805f * lb, 0.95047f, 1.f / 0.95047f);
         const V Y0 = 0.2126f * lr + 0.7152f * lg + 0.0722f * lb;
         const V Z0 = divided(0.0193f * lr + 0.1192f * lg + 0.9505f * lb, 1.08883f, 1.f / 1.08883f);
@@ -689,6 +771,8 @@ void colorMatch(Ctx &ctx)
                 groups(16, [&](uint32_t *px) { return fast.sixteen(px); });
             else if (eight)
                 groups(8, [&](uint32_t *px) { return fast.eight(px); });
+            else
+                groups(4, [&](uint32_t *px) { return fast.four(px); });
             for (; x < w; ++x)
                 one(x);
         }
