@@ -58,20 +58,23 @@ void vignette(EffectCtx &c)
     if (ua == 0)
         return;
     const float stretch = (aspect - 1) * roundness + 1;
-    // The column's share of the distance, the same for every row, found once
-    // (room for the padded lanes of a row's last group).
-    const int columns = c.img->width();
-    std::vector<float> across(size_t(columns) + 16);
+    // The column's and the row's shares of the distance, found once for the
+    // picture (room for the padded lanes of a row's last group).
+    const int columns = c.img->width(), rows = c.img->height();
+    std::vector<float> across(size_t(columns) + 16), down(static_cast<size_t>(rows));
     for (int x = 0; x < columns + 16; ++x) {
         const float nx = (float(x) + 0.5f) / W * 2.f - 1.f, gx = stretch * nx;
         across[size_t(x)] = gx * gx;
+    }
+    for (int y = 0; y < rows; ++y) {
+        const float ny = (float(y) + 0.5f) / H * 2 - 1;
+        down[size_t(y)] = ny * ny;
     }
     fast::eachColourAt(*c.img, [&](auto &r, auto &g, auto &b, const auto &xs, int y) {
         using V = fast::Lanes<decltype(r)>;
         V gx2;
         __builtin_memcpy(&gx2, across.data() + xs[0], sizeof gx2);
-        const float ny = (float(y) + 0.5f) / H * 2 - 1;
-        const V k = fast::clamp01((fast::sqrtLanes(gx2 + ny * ny) - size) / feather);
+        const V k = fast::clamp01((fast::sqrtLanes(gx2 + down[size_t(y)]) - size) / feather);
         const V u = k * k * (3.f - 2.f * k) * ua;
         if (amount >= 0)
             r *= 1.f - u, g *= 1.f - u, b *= 1.f - u;
