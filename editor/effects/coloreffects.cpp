@@ -26,79 +26,54 @@ void levels(EffectCtx &c)
     fast::applyChannelTable(*c.img, *table);
 }
 
-// The pixel function's sixteen-lane form only ever runs inlined into the
-// AVX-512 rows, so its vector arguments never cross a call.
+// The wide vectors only pass between functions built for their width.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-// hsvToRgb of hues in [0, 540) as hueSaturation wraps them, lane by lane:
-// modulo(modulo(hue, 360) + 360, 360), where the outer sum y lies in
-// [360, 720], and fast::hsvToRgbWrapped's steps after its own wrap, which
-// gives such a hue back unchanged (y - 360 + 360 is y again). Written once
-// for four and eight lanes and again with AVX-512 for sixteen: a vector
-// comparison in a function built for narrower vectors would be split lane
-// by lane there before inlining.
-template <typename V>
-inline void hsvToRgbForward(V hue, V s, V v, V &r, V &g, V &b)
+// What hueSaturation's steps read.
+struct HueTurn
 {
-    const V y = (hue >= 360.f ? hue - 360.f : hue) + 360.f;
-    const V hh = y - (y >= 720.f ? V{} + 720.f : V{} + 360.f);
-    const V C = s * v;
-    const V X = C * (1.f - fast::vabs(fast::moduloPositive<3>(hh / 60.f, 2.f) - 1.f));
-    const V zero = V{}, m = v - C;
-    const auto s1 = hh < 60.f, s2 = hh < 120.f, s3 = hh < 180.f, s4 = hh < 240.f, s5 = hh < 300.f;
-    r = (s1 ? C : s2 ? X : s3 ? zero : s4 ? zero : s5 ? X : C) + m;
-    g = (s1 ? X : s2 ? C : s3 ? C : s4 ? X : s5 ? zero : zero) + m;
-    b = (s1 ? zero : s2 ? zero : s3 ? X : s4 ? C : s5 ? C : X) + m;
-}
+    float H, colorHue, colorSat, satScale, L, darken;
+    bool colorize;
+};
 
-JORV_WIDEST inline void hsvToRgbForward(fast::F16 hue, fast::F16 s, fast::F16 v, fast::F16 &r, fast::F16 &g,
-                                        fast::F16 &b)
-{
-    using fast::F16;
-    const F16 y = (hue >= 360.f ? hue - 360.f : hue) + 360.f;
-    const F16 hh = y - (y >= 720.f ? F16{} + 720.f : F16{} + 360.f);
-    const F16 C = s * v;
-    const F16 X = C * (1.f - fast::vabs(fast::moduloPositive<3>(hh / 60.f, 2.f) - 1.f));
-    const F16 zero = F16{}, m = v - C;
-    const auto s1 = hh < 60.f, s2 = hh < 120.f, s3 = hh < 180.f, s4 = hh < 240.f, s5 = hh < 300.f;
-    r = (s1 ? C : s2 ? X : s3 ? zero : s4 ? zero : s5 ? X : C) + m;
-    g = (s1 ? X : s2 ? C : s3 ? C : s4 ? X : s5 ? zero : zero) + m;
-    b = (s1 ? zero : s2 ? zero : s3 ? X : s4 ? C : s5 ? C : X) + m;
-}
+namespace turn16 {
+using FV = fast::F16;
+#define JORV_LANES JORV_WIDEST
+#include "editor/effects/hueturn.inc"
+#undef JORV_LANES
+} // namespace turn16
+
+namespace turn8 {
+using FV = fast::F8;
+#define JORV_LANES JORV_WIDE
+#include "editor/effects/hueturn.inc"
+#undef JORV_LANES
+} // namespace turn8
+
+namespace turn4 {
+using FV = fast::F4;
+#define JORV_LANES
+#include "editor/effects/hueturn.inc"
+#undef JORV_LANES
+} // namespace turn4
 
 void hueSaturation(EffectCtx &c)
 {
     const float H = float(c.v[0]), S = float(c.v[1] / 100), L = float(c.v[2] / 100);
     const bool colorize = choice(c.v[3]) == 1;
-    const float colorHue = H + 180.f, colorSat = 0.5f + 0.5f * S, satScale = S + 1.f, darken = 1 + L;
+    const HueTurn k{H, H + 180.f, 0.5f + 0.5f * S, S + 1.f, L, 1 + L, colorize};
     // Whether every hue lies in [0, 540), for hsvToRgbForward.
-    const bool forward = colorize ? colorHue >= 0 && colorHue <= 360 : H >= 0 && H <= 180;
+    const bool forward = colorize ? k.colorHue >= 0 && k.colorHue <= 360 : H >= 0 && H <= 180;
     auto run = [&](auto forwardHues, auto keepLightness) {
+        constexpr bool f = decltype(forwardHues)::value, keep = decltype(keepLightness)::value;
         fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
             using V = fast::Lanes<decltype(r)>;
-            V h, s, val;
-            fast::rgbToHsv(r, g, b, h, s, val);
-            V hue, sat;
-            if (colorize) {
-                hue = V{} + colorHue, sat = V{} + colorSat;
-            } else {
-                hue = h + H, sat = satScale * s;
-            }
-            if constexpr (decltype(forwardHues)::value) {
-                hsvToRgbForward(hue, fast::clamp01(sat), fast::clamp01(val), r, g, b);
-            } else {
-                // modulo(modulo(hue, 360) + 360, 360) for hues in [-180, 540].
-                const V inner = hue >= V{} ? fast::moduloPositive<1>(hue, 360.f) : hue;
-                const V wrapped = fast::moduloPositive<2>(inner + 360.f, 360.f);
-                fast::hsvToRgbWrapped(wrapped, fast::clamp01(sat), fast::clamp01(val), r, g, b);
-            }
-            // Lightness 0 adds (1 - c) 0, a zero, to every channel c: it keeps it.
-            if constexpr (!decltype(keepLightness)::value) {
-                if (L < 0)
-                    r *= darken, g *= darken, b *= darken;
-                else
-                    r += (1.f - r) * L, g += (1.f - g) * L, b += (1.f - b) * L;
-            }
+            if constexpr (sizeof(V) == sizeof(fast::F16))
+                turn16::turn<f, keep>(r, g, b, k);
+            else if constexpr (sizeof(V) == sizeof(fast::F8))
+                turn8::turn<f, keep>(r, g, b, k);
+            else
+                turn4::turn<f, keep>(r, g, b, k);
         });
     };
     const bool keep = L == 0;
