@@ -934,7 +934,12 @@ T *cacheLineUp(T *p)
 class CellLine
 {
 public:
-    CellLine(const std::vector<int> &index, size_t padded)
+    // An unusable line, for the forms that hash every corner.
+    CellLine() = default;
+
+    // Only where the AVX2 lines run, with its minimum and maximum
+    // instructions: the frame waits on it before its bands start.
+    __attribute__((target("avx2"))) CellLine(const std::vector<int> &index, size_t padded)
         : m_padded(padded)
     {
         if (index.empty())
@@ -1060,7 +1065,7 @@ public:
 private:
     // The lowest and highest of n values, in loops the compiler vectorizes
     // (std::minmax_element it does not).
-    static std::pair<int, int> span(const int *v, size_t n)
+    __attribute__((target("avx2"))) static std::pair<int, int> span(const int *v, size_t n)
     {
         int lo = v[0], hi = v[0];
         for (size_t i = 1; i < n; ++i)
@@ -1140,7 +1145,7 @@ void filmGrain(EffectCtx &c)
         const NoiseAxis a = noiseAxis(float(x) / size + o, P);
         colCells[size_t(x)] = a.cell, colSmooth[size_t(x)] = a.smooth, colIndex[size_t(x)] = a.index;
     }
-    const CellLine cellLine = widest || wide ? CellLine(colIndex, padded) : CellLine({}, 0);
+    const CellLine cellLine = widest || wide ? CellLine(colIndex, padded) : CellLine();
     const bool byCells = cellLine.usable();
     const fast::Passage passage(*c.img);
     if (!passage.ok())
