@@ -2,8 +2,8 @@
 #include "editor/effects/vfx/vfxtools.h"
 
 #include "common/bands.h"
-#include "common/vectorforms.h"
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/vfx/bandpainter.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/model/project.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <immintrin.h>
 #include <vector>
 
@@ -42,42 +43,73 @@ enum class Shape { Room, FlatWall, GroundAndWall, Cylinder };
 
 #define WRAP_WIDE __attribute__((target("avx2")))
 
-WRAP_WIDE inline __m256 channelLanes(__m256i words, int shift)
+// The light wrap's vectors pass only between functions inlined into its row
+// loops.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef float WrapF4 __attribute__((vector_size(16)));
+typedef int32_t WrapI4 __attribute__((vector_size(16)));
+typedef float WrapF8 __attribute__((vector_size(32)));
+typedef int32_t WrapI8 __attribute__((vector_size(32)));
+
+// maxps and minps lane by lane: the second operand where the first is not
+// greater (smaller), NaN included.
+template <typename F>
+[[gnu::always_inline]] inline F greaterOf(F a, F b)
 {
-    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, shift), _mm256_set1_epi32(255)));
+    return a > b ? a : b;
+}
+template <typename F>
+[[gnu::always_inline]] inline F lesserOf(F a, F b)
+{
+    return a < b ? a : b;
 }
 
 // clamp01 on values that are never NaN or -0 here (mattes of 0 to 1).
-WRAP_WIDE inline __m256 unitLanes(__m256 v)
+template <typename F>
+[[gnu::always_inline]] inline F unitLanes(F v)
 {
-    return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.f));
+    return lesserOf(greaterOf(v, F{}), F{} + 1.f);
 }
 
-// One channel of the light wrap on eight opaque pixels: the four-lane steps
-// of one pixel, a channel to a register.
-WRAP_WIDE inline __m256i wrapChannel(__m256 c, float air, __m256 q)
+// One channel of the light wrap on opaque pixels: the four-lane steps of one
+// pixel, a channel to a register.
+template <typename F, typename I>
+[[gnu::always_inline]] inline I wrapChannel(F c, float air, F q)
 {
-    c = _mm256_add_ps(c, _mm256_mul_ps(_mm256_sub_ps(_mm256_max_ps(c, _mm256_set1_ps(air)), c), q));
-    c = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), _mm256_set1_ps(1.f));
-    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(255.f), c), _mm256_set1_ps(0.5f)));
+    c = c + (greaterOf(c, F{} + air) - c) * q;
+    c = unitLanes(c);
+    return __builtin_convertvector(255.f * c + 0.5f, I);
 }
 
-// The light wrap on eight opaque pixels of a row from x on.
+// The light wrap on a vector of opaque pixels of a row from x on.
+template <typename F, typename I>
+[[gnu::always_inline]] inline void wrapOpaque(uint32_t *row, const float *a0, const float *b0, int x,
+                                              const float air[3], float w)
+{
+    I p;
+    F A, B;
+    std::memcpy(&p, row + x, sizeof p);
+    std::memcpy(&A, a0 + x, sizeof A);
+    std::memcpy(&B, b0 + x, sizeof B);
+    const F edge = unitLanes((A - 0.6f * B) * 2.2f);
+    const F q = edge * unitLanes(1.4f - B) * w;
+    const auto level = [&](int shift) { return __builtin_convertvector((p >> shift) & 255, F) * 0.003921569f; };
+    const I r = wrapChannel<F, I>(level(16), air[0], q);
+    const I g = wrapChannel<F, I>(level(8), air[1], q);
+    const I b = wrapChannel<F, I>(level(0), air[2], q);
+    const I out = int32_t(0xff000000u) | r << 16 | g << 8 | b;
+    std::memcpy(row + x, &out, sizeof out);
+}
+
 WRAP_WIDE void wrapOpaque8(uint32_t *row, const float *a0, const float *b0, int x, const float air[3], float w)
 {
-    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
-    const __m256 A = _mm256_loadu_ps(a0 + x), B = _mm256_loadu_ps(b0 + x);
-    const __m256 edge =
-        unitLanes(_mm256_mul_ps(_mm256_sub_ps(A, _mm256_mul_ps(_mm256_set1_ps(0.6f), B)), _mm256_set1_ps(2.2f)));
-    const __m256 q =
-        _mm256_mul_ps(_mm256_mul_ps(edge, unitLanes(_mm256_sub_ps(_mm256_set1_ps(1.4f), B))), _mm256_set1_ps(w));
-    const __m256 inv = _mm256_set1_ps(0.003921569f);
-    const __m256i r = wrapChannel(_mm256_mul_ps(channelLanes(p, 16), inv), air[0], q);
-    const __m256i g = wrapChannel(_mm256_mul_ps(channelLanes(p, 8), inv), air[1], q);
-    const __m256i b = wrapChannel(_mm256_mul_ps(channelLanes(p, 0), inv), air[2], q);
-    const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), _mm256_slli_epi32(r, 16)),
-                                        _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x), out);
+    wrapOpaque<WrapF8, WrapI8>(row, a0, b0, x, air, w);
+}
+
+void wrapOpaque4(uint32_t *row, const float *a0, const float *b0, int x, const float air[3], float w)
+{
+    wrapOpaque<WrapF4, WrapI4>(row, a0, b0, x, air, w);
 }
 
 } // namespace
@@ -128,7 +160,7 @@ void composite3d(Ctx &ctx)
         const __m128 airLanes = _mm_set_ps(0.f, air[0], air[1], air[2]);
         uchar *bits = work.bits();
         const qsizetype stride = work.bytesPerLine();
-        const bool wide = vectorforms::avx2();
+        const bool wide = vfx::fast::detail::wideRows();
         inBands(H, [&](int y0, int y1) {
             const __m128i zero = _mm_setzero_si128();
             for (int y = y0; y < y1; ++y) {
@@ -151,18 +183,18 @@ void composite3d(Ctx &ctx)
                     row[x] = (a << 24) | (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) & 0xffffffu);
                 };
                 int x = 0;
-                if (wide)
-                    for (; x + 8 <= W; x += 8) {
-                        bool opaque = true;
-                        for (int j = x; j < x + 8; ++j)
-                            opaque &= (row[j] >> 24) == 255;
-                        if (opaque) {
-                            wrapOpaque8(row, a0, b0, x, air, w);
-                            continue;
-                        }
-                        for (int j = x; j < x + 8; ++j)
-                            one(j);
+                const int n = wide ? 8 : 4;
+                for (; x + n <= W; x += n) {
+                    bool opaque = true;
+                    for (int j = x; j < x + n; ++j)
+                        opaque &= (row[j] >> 24) == 255;
+                    if (opaque) {
+                        (wide ? wrapOpaque8 : wrapOpaque4)(row, a0, b0, x, air, w);
+                        continue;
                     }
+                    for (int j = x; j < x + n; ++j)
+                        one(j);
+                }
                 for (; x < W; ++x)
                     one(x);
             }
