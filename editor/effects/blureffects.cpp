@@ -128,7 +128,8 @@ int radialRowSse2(const uint32_t *bits, qsizetype stride, int W, int H, int y, d
     const __m128i lastX = _mm_set1_epi32(W - 1), lastY = _mm_set1_epi32(H - 1), z = _mm_setzero_si128();
     // A place in 1/256 of a pixel along one axis, as the AVX2 form finds it.
     const auto place = [&](__m128d s, __m128d cap) {
-        return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_min_pd(_mm_max_pd(_mm_sub_pd(s, half), zero), cap), steps), half));
+        const __m128d p = _mm_min_pd(_mm_max_pd(_mm_sub_pd(s, half), zero), cap);
+        return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(p, steps), half));
     };
     int x = 0;
     for (; x + 4 <= W; x += 4) {
@@ -268,7 +269,8 @@ void zoomAcrossSse2(const uint32_t *src, const int32_t *col, const uint16_t *w, 
     int x = 0;
     for (; x + 4 <= W; x += 4) {
         const int first = col[x];
-        const __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(col + x)), _mm_set1_epi32(first));
+        const __m128i d =
+            _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(col + x)), _mm_set1_epi32(first));
         __m128i p0, p1;
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, _mm_setr_epi32(0, 1, 2, 3))) == 0xFFFF) {
             // Four columns in a row: their words and the next ones as they lie.
@@ -287,7 +289,10 @@ void zoomAcrossSse2(const uint32_t *src, const int32_t *col, const uint16_t *w, 
                                               _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + x)));
         const __m128i wLo = _mm_unpacklo_epi32(w2, w2), wHi = _mm_unpackhi_epi32(w2, w2);
 #define JORV_ACROSS(c0, c1, k)                                                                                        \
-    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16((c0), _mm_sub_epi16(full, (k))), _mm_mullo_epi16((c1), (k))), round), 8)
+    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16((c0), _mm_sub_epi16(full, (k))),                       \
+                                               _mm_mullo_epi16((c1), (k))),                                           \
+                                 round),                                                                              \
+                   8)
         const __m128i lo = JORV_ACROSS(_mm_unpacklo_epi8(p0, z), _mm_unpacklo_epi8(p1, z), wLo);
         const __m128i hi = JORV_ACROSS(_mm_unpackhi_epi8(p0, z), _mm_unpackhi_epi8(p1, z), wHi);
 #undef JORV_ACROSS
@@ -675,7 +680,8 @@ void lensWeightsSse2(const uint32_t *in, int n, float bloom, uint16_t *out)
         const __m128 r = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 16), low));
         const __m128 g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8), low));
         const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(p, low));
-        const __m128 l = _mm_div_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(kr, r), _mm_mul_ps(kg, g)), _mm_mul_ps(kb, b)), k255);
+        const __m128 l =
+            _mm_div_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(kr, r), _mm_mul_ps(kg, g)), _mm_mul_ps(kb, b)), k255);
         __m128i w[2];
         int near = 0;
         for (int h = 0; h < 2; ++h) {

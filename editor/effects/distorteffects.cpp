@@ -602,7 +602,9 @@ inline void gatherPairs(LensPlain, const int *base, I8 at, U8 &left, U8 &right)
     __builtin_memcpy(place, &at, sizeof place);
     __m128i l[2], r[2];
     for (int h = 0; h < 2; ++h) {
-        const auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(base + place[4 * h + k])); };
+        const auto pair = [&](int k) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(base + place[4 * h + k]));
+        };
         const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));
         const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
         l[h] = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));

@@ -1261,7 +1261,8 @@ void TestEffectReferenceH10::fixedSamplerFormsMatch()
         float x = u * float(W - 1), y = v * float(H - 1);
         if (i % 9 == 0 && kind < 8) {
             const std::array<float, 8> odd = {float(W - 1), -1.f, float(W), -0.0009f, 1e9f,
-                                              std::numeric_limits<float>::infinity(), std::nanf(""), float(W) - 0.0004f};
+                                              std::numeric_limits<float>::infinity(), std::nanf(""),
+                                              float(W) - 0.0004f};
             (kind % 2 ? x : y) = odd[size_t(kind)] * (kind % 2 ? 1.f : float(H) / float(std::max(W, 1)));
         } else if (kind == 8) {
             x = std::floor(x), y = std::floor(y);
