@@ -391,19 +391,22 @@ inline bool allV(LV m)
     return _mm_movemask_pd(__m128d(m)) == 3;
 }
 
-// Of values that are not negative, where truncating is flooring.
+// Of values that are not negative, where truncating is flooring; below 2^31
+// (sixths of a hue), so through 32-bit lanes: the baseline has no 64-bit
+// conversions and would take the lanes one by one.
 inline DV floorV(DV v)
 {
-    return __builtin_convertvector(__builtin_convertvector(v, LV), DV);
+    return DV(_mm_cvtepi32_pd(_mm_cvttpd_epi32(__m128d(v))));
 }
 
 // clamp(roundUp(255 c), 0, 255), clamped before truncating: the same for
-// every value, as int(v + 0.5) truncates towards zero.
+// every value, as int(v + 0.5) truncates towards zero; through 32-bit lanes
+// as floorV.
 inline LV byteV(DV c)
 {
     const DV t = 255.0 * c + 0.5;
     const DV k = t < 0.0 ? splatV(0) : t > 255.0 ? splatV(255) : t;
-    return __builtin_convertvector(k, LV);
+    return LV(_mm_unpacklo_epi32(_mm_cvttpd_epi32(__m128d(k)), _mm_setzero_si128()));
 }
 
 #include "editor/effects/gradesecondary.inc"
