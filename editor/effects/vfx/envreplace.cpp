@@ -2,13 +2,14 @@
 #include "editor/effects/vfx/mattes.h"
 #include "editor/effects/vfx/vfxtools.h"
 
-#include "common/vectorforms.h"
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 
 #include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace editor::afx {
@@ -69,129 +70,153 @@ SkyRow skyRow(int y, const SkyPass &pass)
     return row;
 }
 
-// The lanes of smoothstep and of clamp01 for values that are not NaN.
-SKY_WIDE inline __m256 smoothLanes(float e0, float e1, __m256 x)
+// The sky's vectors pass only between functions inlined into its row loop.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef float SkyF4 __attribute__((vector_size(16)));
+typedef int32_t SkyI4 __attribute__((vector_size(16)));
+typedef float SkyF8 __attribute__((vector_size(32)));
+typedef int32_t SkyI8 __attribute__((vector_size(32)));
+
+// The lanes (bits) of a comparison that hold.
+inline int laneBits(SkyI4 m)
 {
-    const __m256 one = _mm256_set1_ps(1.f), zero = _mm256_setzero_ps();
-    __m256 t = _mm256_div_ps(_mm256_sub_ps(x, _mm256_set1_ps(e0)), _mm256_set1_ps(e1 - e0));
-    t = _mm256_min_ps(_mm256_max_ps(t, zero), one);
-    const __m256 curve =
-        _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(_mm256_set1_ps(3.f), _mm256_mul_ps(_mm256_set1_ps(2.f), t)));
-    const __m256 above = _mm256_cmp_ps(x, _mm256_set1_ps(e0), _CMP_GT_OQ);
-    const __m256 top = _mm256_cmp_ps(x, _mm256_set1_ps(e1), _CMP_GE_OQ);
-    return _mm256_and_ps(above, _mm256_blendv_ps(curve, one, top));
+    return _mm_movemask_ps(__m128(m));
+}
+SKY_WIDE inline int laneBits(SkyI8 m)
+{
+    return _mm256_movemask_ps(__m256(m));
+}
+
+// maxps and minps lane by lane: the second operand where the first is not
+// greater (smaller), NaN included.
+template <typename F>
+[[gnu::always_inline]] inline F greaterOf(F a, F b)
+{
+    return a > b ? a : b;
+}
+template <typename F>
+[[gnu::always_inline]] inline F lesserOf(F a, F b)
+{
+    return a < b ? a : b;
+}
+
+template <typename F>
+[[gnu::always_inline]] inline F unitOf(F v)
+{
+    return lesserOf(greaterOf(v, F{}), F{} + 1.f);
+}
+
+template <typename F>
+[[gnu::always_inline]] inline F magnitudeOf(F v)
+{
+    using I = decltype(v < v);
+    return F(I(v) & 0x7fffffff);
+}
+
+// The lanes of smoothstep and of clamp01 for values that are not NaN.
+template <typename F>
+[[gnu::always_inline]] inline F smoothLanes(float e0, float e1, F x)
+{
+    const F t = unitOf((x - e0) / (e1 - e0));
+    const F curve = t * t * (3.f - 2.f * t);
+    return x > e0 ? (x >= e1 ? F{} + 1.f : curve) : F{};
 }
 
 // modulo(x, y) for x in [0, 3 y): the first steps of its loop. Lanes outside
 // that range set a bit in *outside.
-SKY_WIDE inline __m256 moduloLanes(__m256 x, float y, int *outside)
+template <typename F>
+[[gnu::always_inline]] inline F moduloLanes(F x, float y, int *outside)
 {
-    const __m256 y1 = _mm256_set1_ps(y), y2 = _mm256_set1_ps(2.f * y), y3 = _mm256_set1_ps(3.f * y);
-    *outside |= _mm256_movemask_ps(
-        _mm256_or_ps(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_cmp_ps(x, y3, _CMP_GE_OQ)));
-    const __m256 minus1 = _mm256_sub_ps(x, y1), minus2 = _mm256_sub_ps(x, y2);
-    return _mm256_blendv_ps(_mm256_blendv_ps(minus2, minus1, _mm256_cmp_ps(x, y2, _CMP_LT_OQ)), x,
-                            _mm256_cmp_ps(x, y1, _CMP_LT_OQ));
+    *outside |= laneBits((x < 0.f) | (x >= 3.f * y));
+    return x < y ? x : x < 2.f * y ? x - y : x - 2.f * y;
 }
 
-SKY_WIDE inline __m256 hueLanes(__m256 hue, float centre, float range, float softness, int *outside)
+template <typename F>
+[[gnu::always_inline]] inline F hueLanes(F hue, float centre, float range, float softness, int *outside)
 {
-    const __m256 shifted = _mm256_add_ps(_mm256_sub_ps(hue, _mm256_set1_ps(centre)), _mm256_set1_ps(540.f));
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-    const __m256 d =
-        _mm256_and_ps(_mm256_sub_ps(moduloLanes(shifted, 360.f, outside), _mm256_set1_ps(180.f)), magnitude);
-    const __m256 one = _mm256_set1_ps(1.f);
-    __m256 t = _mm256_div_ps(_mm256_sub_ps(d, _mm256_set1_ps(range)), _mm256_set1_ps(softness));
-    t = _mm256_min_ps(_mm256_max_ps(t, _mm256_setzero_ps()), one);
-    const __m256 fall =
-        _mm256_sub_ps(one,
-                      _mm256_mul_ps(_mm256_mul_ps(t, t),
-                                    _mm256_sub_ps(_mm256_set1_ps(3.f), _mm256_mul_ps(_mm256_set1_ps(2.f), t))));
-    return _mm256_blendv_ps(fall, one, _mm256_cmp_ps(d, _mm256_set1_ps(range), _CMP_LE_OQ));
+    const F shifted = hue - centre + 540.f;
+    const F d = magnitudeOf(moduloLanes(shifted, 360.f, outside) - 180.f);
+    const F t = unitOf((d - range) / softness);
+    const F fall = 1.f - t * t * (3.f - 2.f * t);
+    return d <= range ? F{} + 1.f : fall;
 }
 
-SKY_WIDE inline __m256 levelLanes(__m256i words, int shift)
+template <typename F, typename I>
+[[gnu::always_inline]] inline F levelLanes(I words, int shift)
 {
-    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, shift), _mm256_set1_epi32(255)));
+    return __builtin_convertvector((words >> shift) & 255, F);
 }
 
-// skyWeight on eight visible, well-formed pixels of a row at once, each lane
-// taking the same float steps, into out (0 where skyWeight writes nothing).
-// False, with out untouched, where a lane falls outside the ranges the
-// lanes' steps cover.
-SKY_WIDE bool skyWeights8(const uint32_t *words, const uint32_t *soft, const SkyRow &row, float *out)
+// skyWeight on a vector of visible, well-formed pixels of a row at once, each
+// lane taking the same float steps, into out (0 where skyWeight writes
+// nothing). False, with out untouched, where a lane falls outside the ranges
+// the lanes' steps cover.
+template <typename F>
+[[gnu::always_inline]] inline bool skyWeights(const uint32_t *words, const uint32_t *soft, const SkyRow &row,
+                                              float *out)
 {
-    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(words));
-    const __m256 a = levelLanes(p, 24);
-    const __m256 inv = _mm256_blendv_ps(_mm256_div_ps(_mm256_set1_ps(1.f), a), _mm256_set1_ps(0.003921569f),
-                                        _mm256_cmp_ps(a, _mm256_set1_ps(255.f), _CMP_GE_OQ));
-    const __m256 r = _mm256_mul_ps(levelLanes(p, 16), inv), g = _mm256_mul_ps(levelLanes(p, 8), inv),
-                 b = _mm256_mul_ps(levelLanes(p, 0), inv);
-    const __m256 l = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), r),
-                                                 _mm256_mul_ps(_mm256_set1_ps(0.7152f), g)),
-                                   _mm256_mul_ps(_mm256_set1_ps(0.0722f), b));
-    const __m256 gate = smoothLanes(row.gateLow, row.gateHigh, l);
-    const __m256 gateOpen = _mm256_cmp_ps(gate, _mm256_set1_ps(0.12f), _CMP_GT_OQ);
-    if (_mm256_movemask_ps(gateOpen) == 0) {
-        _mm256_storeu_ps(out, _mm256_setzero_ps());
+    using I = decltype(F{} < F{});
+    const F zero = F{}, one = zero + 1.f;
+    I p;
+    std::memcpy(&p, words, sizeof p);
+    const F a = levelLanes<F>(p, 24);
+    const F inv = a >= 255.f ? zero + 0.003921569f : 1.f / a;
+    const F r = levelLanes<F>(p, 16) * inv, g = levelLanes<F>(p, 8) * inv, b = levelLanes<F>(p, 0) * inv;
+    const F l = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    const F gate = smoothLanes(row.gateLow, row.gateHigh, l);
+    const I gateOpen = gate > 0.12f;
+    if (laneBits(gateOpen) == 0) {
+        std::memcpy(out, &zero, sizeof zero);
         return true;
     }
-    const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(soft));
-    const __m256 qa = _mm256_max_ps(levelLanes(q, 24), _mm256_set1_ps(1.f));
-    const __m256 lumaB =
-        _mm256_add_ps(_mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(0.7152f), levelLanes(q, 8)), qa),
-                                    _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), levelLanes(q, 16)), qa)),
-                      _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(0.0722f), levelLanes(q, 0)), qa));
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-    const __m256 one = _mm256_set1_ps(1.f), zero = _mm256_setzero_ps();
-    const __m256 texture = smoothLanes(0.02f, 0.08f, _mm256_and_ps(_mm256_sub_ps(l, lumaB), magnitude));
-    const __m256 open = _mm256_mul_ps(gate, _mm256_sub_ps(one, texture));
-    const __m256 scored = _mm256_and_ps(gateOpen, _mm256_cmp_ps(open, _mm256_set1_ps(0.12f), _CMP_GT_OQ));
-    if (_mm256_movemask_ps(scored) == 0) {
-        _mm256_storeu_ps(out, zero);
+    I q;
+    std::memcpy(&q, soft, sizeof q);
+    const F qa = greaterOf(levelLanes<F>(q, 24), one);
+    const F lumaB =
+        0.7152f * levelLanes<F>(q, 8) / qa + 0.2126f * levelLanes<F>(q, 16) / qa + 0.0722f * levelLanes<F>(q, 0) / qa;
+    const F texture = smoothLanes(0.02f, 0.08f, magnitudeOf(l - lumaB));
+    const F open = gate * (1.f - texture);
+    const I scored = gateOpen & (open > 0.12f);
+    if (laneBits(scored) == 0) {
+        std::memcpy(out, &zero, sizeof zero);
         return true;
     }
     // rgbToHsv on the clamped colour.
-    const __m256 cr = _mm256_min_ps(_mm256_max_ps(r, zero), one), cg = _mm256_min_ps(_mm256_max_ps(g, zero), one),
-                 cb = _mm256_min_ps(_mm256_max_ps(b, zero), one);
-    const __m256 mx = _mm256_max_ps(_mm256_max_ps(cr, cg), cb), mn = _mm256_min_ps(_mm256_min_ps(cr, cg), cb);
-    const __m256 d = _mm256_sub_ps(mx, mn);
-    const __m256 sat = _mm256_and_ps(_mm256_cmp_ps(mx, _mm256_set1_ps(1e-6f), _CMP_GT_OQ), _mm256_div_ps(d, mx));
+    const F cr = unitOf(r), cg = unitOf(g), cb = unitOf(b);
+    const F mx = greaterOf(greaterOf(cr, cg), cb), mn = lesserOf(lesserOf(cr, cg), cb);
+    const F d = mx - mn;
+    const F sat = mx > 1e-6f ? d / mx : zero;
     int outside = 0;
-    const __m256 sixty = _mm256_set1_ps(60.f);
-    const __m256 fromRed =
-        _mm256_mul_ps(sixty,
-                      moduloLanes(_mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(cg, cb), d), _mm256_set1_ps(6.f)), 6.f,
-                                  &outside));
-    const __m256 fromGreen =
-        _mm256_mul_ps(sixty, _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(cb, cr), d), _mm256_set1_ps(2.f)));
-    const __m256 fromBlue =
-        _mm256_mul_ps(sixty, _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(cr, cg), d), _mm256_set1_ps(4.f)));
-    const __m256 grey = _mm256_cmp_ps(d, _mm256_set1_ps(1e-6f), _CMP_LT_OQ);
-    const __m256 redTop = _mm256_cmp_ps(mx, cr, _CMP_EQ_OQ), greenTop = _mm256_cmp_ps(mx, cg, _CMP_EQ_OQ);
+    const F fromRed = 60.f * moduloLanes((cg - cb) / d + 6.f, 6.f, &outside);
+    const F fromGreen = 60.f * ((cb - cr) / d + 2.f);
+    const F fromBlue = 60.f * ((cr - cg) / d + 4.f);
+    const I grey = d < 1e-6f;
+    const I redTop = mx == cr, greenTop = mx == cg;
     // Only lanes that take the red branch count against its range.
-    outside &= _mm256_movemask_ps(_mm256_andnot_ps(grey, _mm256_and_ps(redTop, scored)));
-    __m256 hue = _mm256_blendv_ps(fromBlue, fromGreen, greenTop);
-    hue = _mm256_blendv_ps(hue, fromRed, redTop);
-    hue = _mm256_andnot_ps(grey, hue);
+    outside &= laneBits(~grey & redTop & scored);
+    const F hue = grey ? zero : redTop ? fromRed : greenTop ? fromGreen : fromBlue;
     int hueOutside = 0;
-    const __m256 pale = _mm256_mul_ps(smoothLanes(0.5f, 0.75f, l), _mm256_sub_ps(one, smoothLanes(0.1f, 0.3f, sat)));
-    const __m256 blue = _mm256_mul_ps(hueLanes(hue, 225.f, 55.f, 40.f, &hueOutside), smoothLanes(0.08f, 0.2f, sat));
-    const __m256 warm =
-        _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(0.9f), hueLanes(hue, 30.f, 25.f, 20.f, &hueOutside)),
-                                    smoothLanes(0.5f, 0.72f, l)),
-                      _mm256_set1_ps(row.warmFade));
-    outside |= hueOutside & _mm256_movemask_ps(scored);
+    const F pale = smoothLanes(0.5f, 0.75f, l) * (1.f - smoothLanes(0.1f, 0.3f, sat));
+    const F blue = hueLanes(hue, 225.f, 55.f, 40.f, &hueOutside) * smoothLanes(0.08f, 0.2f, sat);
+    const F warm = 0.9f * hueLanes(hue, 30.f, 25.f, 20.f, &hueOutside) * smoothLanes(0.5f, 0.72f, l) * row.warmFade;
+    outside |= hueOutside & laneBits(scored);
     if (outside)
         return false;
-    const __m256 L = smoothLanes(0.12f, 0.4f, _mm256_mul_ps(open, _mm256_max_ps(_mm256_max_ps(pale, blue), warm)));
-    _mm256_storeu_ps(out, _mm256_and_ps(scored, _mm256_mul_ps(_mm256_set1_ps(row.keep), L)));
+    const F L = smoothLanes(0.12f, 0.4f, open * greaterOf(greaterOf(pale, blue), warm));
+    const F weight = scored ? row.keep * L : zero;
+    std::memcpy(out, &weight, sizeof weight);
     return true;
 }
 
-bool haveAvx2ForSky()
+SKY_WIDE bool skyWeights8(const uint32_t *words, const uint32_t *soft, const SkyRow &row, float *out)
 {
-    return vectorforms::avx2();
+    return skyWeights<SkyF8>(words, soft, row, out);
+}
+
+bool skyWeights4(const uint32_t *words, const uint32_t *soft, const SkyRow &row, float *out)
+{
+    return skyWeights<SkyF4>(words, soft, row, out);
 }
 
 struct NewSky
@@ -290,7 +315,8 @@ void envReplace(Ctx &ctx)
     // As eachPixel, in fine bands: only rows above the horizon cost anything.
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const bool wide = haveAvx2ForSky();
+    const bool wide = vfx::fast::detail::wideRows();
+    const int lanes = wide ? 8 : 4;
     inFineBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -313,21 +339,21 @@ void envReplace(Ctx &ctx)
                     row[x] = packStraight(a, r, g, b);
             };
             int x = 0;
-            if (!below && wide) {
-                // Eight visible, well-formed pixels at a time: their colour
-                // is written back as it was.
+            if (!below) {
+                // Eight (four) visible, well-formed pixels at a time: their
+                // colour is written back as it was.
                 const SkyRow shared = skyRow(y, pass);
                 const auto *softRow = reinterpret_cast<const uint32_t *>(soften.constScanLine(y));
                 float *matteRow = S.data() + size_t(y) * size_t(W);
-                for (; x + 8 <= W; x += 8) {
+                for (; x + lanes <= W; x += lanes) {
                     bool plain = true;
-                    for (int k = 0; k < 8 && plain; ++k) {
+                    for (int k = 0; k < lanes && plain; ++k) {
                         const uint32_t p = row[x + k], a = p >> 24;
                         plain = a != 0 && ((p >> 16) & 255) <= a && ((p >> 8) & 255) <= a && (p & 255) <= a;
                     }
-                    if (plain && skyWeights8(row + x, softRow + x, shared, matteRow + x))
+                    if (plain && (wide ? skyWeights8 : skyWeights4)(row + x, softRow + x, shared, matteRow + x))
                         continue;
-                    for (int k = x; k < x + 8; ++k)
+                    for (int k = x; k < x + lanes; ++k)
                         one(k);
                 }
             }
