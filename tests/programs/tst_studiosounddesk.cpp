@@ -174,7 +174,7 @@ void TestStudioSoundDesk::toneOnBusMonitor()
 {
     if (!testsupport::testSoundServer())
         QSKIP("needs the test sound server (JORV_TEST_PULSE=1)");
-    const testsupport::NullSink bus(QStringLiteral("studio_bus_a"), 2);
+    const testsupport::NullSink bus(QStringLiteral("studio_bus_a"), 2, false);
     QVERIFY2(bus.loaded(), "pactl could not load a null sink");
     testsupport::TempDataDir home;
     const QString key = makeStudio(home, [&](Database &db, const QString &channel) {
@@ -196,9 +196,11 @@ void TestStudioSoundDesk::toneOnBusMonitor()
     const QString heard = home.filePath(QStringLiteral("busa.wav"));
     const bool recorded = playing && bus.recordMonitor(heard, 3.0, 2);
     QVERIFY(studio.waitForFinished(40000));
-    QVERIFY2(playing, qPrintable(readAll(studio)));
+    const QString said = readAll(studio);
+    QVERIFY2(playing, qPrintable(said));
     QVERIFY(recorded);
-    QCOMPARE(studio.exitCode(), 0);
+    // An abort as it quits is no clean end, whatever code it leaves.
+    QVERIFY2(studio.exitStatus() == QProcess::NormalExit && studio.exitCode() == 0, qPrintable(said.right(3000)));
 
     const testsupport::SoundLevels l = testsupport::measureSound(heard, 0.5, 2.5);
     qInfo("Bus A monitor: peak %.2f dBFS, RMS %.2f dBFS, %.2f LUFS", l.peak, l.rms, l.loudness);
@@ -222,7 +224,7 @@ void TestStudioSoundDesk::cueOnHeadphones()
     QFETCH(double, peak);
     if (!testsupport::testSoundServer())
         QSKIP("needs the test sound server (JORV_TEST_PULSE=1)");
-    const testsupport::NullSink phones(QStringLiteral("studio_phones"), 2);
+    const testsupport::NullSink phones(QStringLiteral("studio_phones"), 2, false);
     QVERIFY2(phones.loaded(), "pactl could not load a null sink");
     testsupport::TempDataDir home;
     // On Bus A alone: the programme the headphones hear uncued is silent.
@@ -243,9 +245,11 @@ void TestStudioSoundDesk::cueOnHeadphones()
     const QString heard = home.filePath(QStringLiteral("phones.wav"));
     const bool recorded = playing && phones.recordMonitor(heard, 3.0, 2);
     QVERIFY(studio.waitForFinished(40000));
-    QVERIFY2(playing, qPrintable(readAll(studio)));
+    const QString said = readAll(studio);
+    QVERIFY2(playing, qPrintable(said));
     QVERIFY(recorded);
-    QCOMPARE(studio.exitCode(), 0);
+    // An abort as it quits is no clean end, whatever code it leaves.
+    QVERIFY2(studio.exitStatus() == QProcess::NormalExit && studio.exitCode() == 0, qPrintable(said.right(3000)));
     const double heardPeak = testsupport::measureSound(heard, 0.5, 2.5).peak;
     qInfo("headphones peak %.2f dBFS", heardPeak);
     if (std::isinf(peak))

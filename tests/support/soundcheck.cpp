@@ -153,19 +153,19 @@ bool testSoundServer()
     return qgetenv("JORV_TEST_PULSE") == "1" && !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty();
 }
 
-bool waitUntilListed(const QString &id, bool input)
+bool waitUntilListed(const QString &id, bool input, bool listed)
 {
     if (!QCoreApplication::instance())
         return false;
     const QByteArray want = id.toUtf8();
-    const auto listed = [&] {
+    const auto shown = [&] {
         const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
         return std::any_of(devices.cbegin(), devices.cend(), [&](const QAudioDevice &d) { return d.id() == want; });
     };
     QElapsedTimer clock;
     clock.start();
     const int bound = boundUnderLoad(20000);
-    while (!listed()) {
+    while (shown() != listed) {
         if (clock.hasExpired(bound))
             return false;
         QTest::qWait(20);
@@ -197,8 +197,9 @@ bool waitForRecorder(const QString &source, int timeoutMs)
     return false;
 }
 
-NullSink::NullSink(const QString &name, int channels)
-    : m_name(name)
+NullSink::NullSink(const QString &name, int channels, bool listedHere)
+    : m_name(name),
+      m_listedHere(listedHere)
 {
     m_module =
         pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
@@ -206,14 +207,17 @@ NullSink::NullSink(const QString &name, int channels)
                QStringLiteral("channels=%1").arg(channels), QStringLiteral("rate=48000")})
             .trimmed();
     // Qt lists no monitors as inputs: waiting for this one would only run out its bound.
-    if (loaded())
+    if (loaded() && m_listedHere)
         waitUntilListed(name, false);
 }
 
 NullSink::~NullSink()
 {
-    if (loaded())
-        pactl({QStringLiteral("unload-module"), m_module});
+    if (!loaded())
+        return;
+    pactl({QStringLiteral("unload-module"), m_module});
+    if (m_listedHere)
+        waitUntilListed(m_name, false, false);
 }
 
 NullSource::NullSource(const QString &name)
@@ -233,6 +237,7 @@ NullSource::~NullSource()
         return;
     suspend(false);
     pactl({QStringLiteral("unload-module"), m_module});
+    waitUntilListed(m_name, true, false);
 }
 
 bool NullSource::suspend(bool on) const
@@ -326,8 +331,10 @@ ToneInput::~ToneInput()
             m_player->waitForFinished(5000);
         }
     }
-    if (!m_source.isEmpty())
+    if (!m_source.isEmpty()) {
         pactl({QStringLiteral("unload-module"), m_source});
+        waitUntilListed(m_name, true, false);
+    }
 }
 
 bool ToneInput::running() const

@@ -41,22 +41,29 @@ bool testSoundServer();
 
 // Waits until this process's lists of sound devices show the device (input
 // or output) of that id, as a device the server has just loaded appears in
-// them a moment after pactl returns; false after a generous bound, or when
-// no application object exists to list them.
-bool waitUntilListed(const QString &id, bool input);
+// them a moment after pactl returns (with `listed` false: until they no
+// longer show it); false after a generous bound, or when no application
+// object exists to list them.
+bool waitUntilListed(const QString &id, bool input, bool listed = true);
 
 // Waits until a program records from the source of that name.
 bool waitForRecorder(const QString &source, int timeoutMs);
 
 // A null sink of that many channels on the test sound server, unloaded at
 // the end, listed by this process once made (its monitor, which Qt does not
-// list as an input, is heard through a remapped source).
+// list as an input, is heard through a remapped source). A sink only another
+// program plays into is not listed here: this process then opens no sound
+// connection of its own.
+// A device listed here is waited on until this process no longer lists it
+// once unloaded: Qt's PulseAudio connection is closed at exit without the
+// lock of its own loop, and a server notice it is still reading then aborts
+// the process.
 // Each device the support loads is described by its own name, so that tests
 // running side by side never meet two inputs of one description in a menu.
 class NullSink
 {
 public:
-    NullSink(const QString &name, int channels);
+    NullSink(const QString &name, int channels, bool listedHere = true);
     ~NullSink();
     NullSink(const NullSink &) = delete;
     NullSink &operator=(const NullSink &) = delete;
@@ -70,6 +77,7 @@ public:
 private:
     QString m_name;
     QString m_module;
+    bool m_listedHere = true;
 };
 
 // A null source of the test's own on the test sound server, unloaded (and
