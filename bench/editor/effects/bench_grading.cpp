@@ -177,6 +177,14 @@ QList<Pair> &pairs()
         {"gradeFinishQualifier", [](QImage &p) { gradeFinish(p, curvesLook(true), 0); }, false,
          "curves=master='0/0.04 0.3/0.25 0.7/0.78 1/0.97',huesaturation=hue=20:colors=c:saturation=0.3", 5},
         {"legalize", [](QImage &p) { legalize(p); }, false, "limiter=min=16:max=235", 3},
+        // The same picture limited run after run, so each thread finds its rows in its own cache as the
+        // filter finds the frames it reuses; the row above gets a new copy each run.
+        {"legalizeWarm",
+         [](QImage &) {
+             static QImage warm = source().copy();
+             legalize(warm);
+         },
+         false, "limiter=min=16:max=235", 3},
         // The former floating-point path beside it, same bytes.
         {"legalizeFloatingPath", [](QImage &p) { gradereference::legalize(p); }, false, nullptr, 3},
         {"nodeApply", [](QImage &p) { applyNodeGrade(p, fiveNodes(0)); }, false, "lut3d=file=CUBE", 4},
