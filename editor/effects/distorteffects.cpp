@@ -468,32 +468,38 @@ LENS_WIDE inline void gatherPairs(LensWide, const int *base, I8 at, U8 &left, U8
     right = U8(_mm256_permute2x128_si256(a, b, 0x31));
 }
 
-template <typename Tag>
-__attribute__((always_inline)) inline I8 heldToByte(Tag, I8 v)
+template <typename Tag, typename I>
+__attribute__((always_inline)) inline I heldToByte(Tag, I v)
 {
     v = v < 0 ? 0 : v;
     return v > 255 ? 255 : v;
 }
 
+// The mix on lanes of words U, ints I and doubles D of one width. Four
+// opaque taps at finite fractions mix to alpha 255 whatever the weights
+// (their sum is 1 within a few units in the last place, far from the
+// rounding point), so for them that sum is left out.
+template <typename U, typename I, typename D, typename Tag>
+__attribute__((always_inline)) inline U mixLanes(Tag tag, U p00, U p10, U p01, U p11, D fx, D fy, bool opaque)
+{
+    const D one = D{} + 1.0;
+    const D w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    U out = opaque ? U{} + 0xFF000000u : U{};
+    for (int sh = 0; sh <= (opaque ? 16 : 24); sh += 8) {
+        const D c00 = __builtin_convertvector(I((p00 >> sh) & 255u), D);
+        const D c10 = __builtin_convertvector(I((p10 >> sh) & 255u), D);
+        const D c01 = __builtin_convertvector(I((p01 >> sh) & 255u), D);
+        const D c11 = __builtin_convertvector(I((p11 >> sh) & 255u), D);
+        const D m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
+        out |= U(heldToByte(tag, __builtin_convertvector(m + 0.5, I))) << sh;
+    }
+    return out;
+}
+
 template <typename Tag>
 __attribute__((always_inline)) inline U8 mixEight(Tag tag, U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
 {
-    const D8 one = D8{} + 1.0;
-    const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
-    // Four opaque taps at finite fractions mix to alpha 255 whatever the
-    // weights (their sum is 1 within a few units in the last place, far from
-    // the rounding point), so that sum is left out for them.
-    const bool opaque = allOpaque(tag, p00 & p10 & p01 & p11);
-    U8 out = opaque ? U8{} + 0xFF000000u : U8{};
-    for (int sh = 0; sh <= (opaque ? 16 : 24); sh += 8) {
-        const D8 c00 = __builtin_convertvector(I8((p00 >> sh) & 255u), D8);
-        const D8 c10 = __builtin_convertvector(I8((p10 >> sh) & 255u), D8);
-        const D8 c01 = __builtin_convertvector(I8((p01 >> sh) & 255u), D8);
-        const D8 c11 = __builtin_convertvector(I8((p11 >> sh) & 255u), D8);
-        const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
-        out |= U8(heldToByte(tag, __builtin_convertvector(m + 0.5, I8))) << sh;
-    }
-    return out;
+    return mixLanes<U8, I8, D8>(tag, p00, p10, p01, p11, fx, fy, allOpaque(tag, p00 & p10 & p01 & p11));
 }
 
 JORV_WIDEST inline U8 pickOfSixteen(const uint32_t *r, __m256i at)
@@ -614,20 +620,24 @@ inline void gatherPairs(LensPlain, const int *base, I8 at, U8 &left, U8 &right)
     __builtin_memcpy(&right, r, sizeof right);
 }
 
-// v held to 0..255 with the baseline's compares (no 32-bit minimum there).
-inline I8 heldToByte(LensPlain, I8 v)
+// Eight points as two mixes of four: 128-bit registers hold far fewer
+// eight-lane doubles than their work needs.
+inline U8 mixEight(LensPlain tag, U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
 {
-    __m128i h[2];
-    __builtin_memcpy(h, &v, sizeof v);
-    const __m128i byte = _mm_set1_epi32(255);
-    for (__m128i &q : h) {
-        q = _mm_andnot_si128(_mm_srai_epi32(q, 31), q);
-        const __m128i over = _mm_cmpgt_epi32(q, byte);
-        q = _mm_or_si128(_mm_and_si128(over, byte), _mm_andnot_si128(over, q));
-    }
-    __builtin_memcpy(&v, h, sizeof v);
-    return v;
+    const bool opaque = allOpaque(tag, p00 & p10 & p01 & p11);
+    fast::U4 q[4][2];
+    D4 gx[2], gy[2];
+    __builtin_memcpy(q[0], &p00, sizeof p00), __builtin_memcpy(q[1], &p10, sizeof p10);
+    __builtin_memcpy(q[2], &p01, sizeof p01), __builtin_memcpy(q[3], &p11, sizeof p11);
+    __builtin_memcpy(gx, &fx, sizeof fx), __builtin_memcpy(gy, &fy, sizeof fy);
+    fast::U4 out[2];
+    for (int h = 0; h < 2; ++h)
+        out[h] = mixLanes<fast::U4, fast::I4, D4>(tag, q[0][h], q[1][h], q[2][h], q[3][h], gx[h], gy[h], opaque);
+    U8 o;
+    __builtin_memcpy(&o, out, sizeof o);
+    return o;
 }
+
 
 inline bool windowTaps(LensPlain, const uint32_t *, qsizetype, int, I8, I8, U8 &, U8 &, U8 &, U8 &)
 {
