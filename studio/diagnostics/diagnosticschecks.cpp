@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,7 +85,14 @@ DiagnosticsWindow::Reachability systemReachability()
 int writeFailureIn(const QString &folder)
 {
     const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QLatin1String(kProbeName)));
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Made new (O_EXCL follows no link): whatever stands at the name is never written through.
+    const auto make = [&] { return ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); };
+    int fd = make();
+    struct stat left = {};
+    // A probe left by a check that ended before removing it; a link or anything else stays.
+    if (fd < 0 && errno == EEXIST && ::lstat(probe.constData(), &left) == 0 && S_ISREG(left.st_mode)
+        && ::unlink(probe.constData()) == 0)
+        fd = make();
     if (fd < 0)
         return errno;
     int failure = ::write(fd, "x", 1) == 1 ? 0 : errno;

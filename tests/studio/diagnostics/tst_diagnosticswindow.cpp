@@ -10,8 +10,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -109,6 +111,7 @@ private slots:
     void unwritableFolder();
     void diskThatTakesNothing_data();
     void diskThatTakesNothing();
+    void writeTestFollowsNoLink();
     void errorReport();
     void logs();
     void inputSignals();
@@ -641,6 +644,36 @@ void TestDiagnosticsWindow::diskThatTakesNothing()
     QCOMPARE(list[0].state, int(DiagnosticsWindow::Problem));
     QCOMPARE(list[0].advice, advice);
     QVERIFY(!QFile::exists(QDir(disk.path()).filePath(QStringLiteral(".jorv-write-test"))));
+}
+
+// A link planted at the write test's name in the recording folder is never
+// written through, and a test file left by an earlier check is no fault.
+void TestDiagnosticsWindow::writeTestFollowsNoLink()
+{
+    QTemporaryDir own;
+    const QString folder = own.filePath(QStringLiteral("recordings"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString probe = QDir(folder).filePath(QStringLiteral(".jorv-write-test"));
+    const QString target = own.filePath(QStringLiteral("precious.txt"));
+    QFile precious(target);
+    QVERIFY(precious.open(QIODevice::WriteOnly));
+    precious.write("keep me");
+    precious.close();
+    QVERIFY(QFile::link(target, probe));
+    Fixture f;
+    f.w->recordingFolder = [folder] { return folder; };
+    QCOMPARE(f.w->runChecks(false).first().state, int(DiagnosticsWindow::Problem));
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), QByteArray("keep me"));
+    precious.close();
+    QVERIFY(QFileInfo(probe).isSymLink()); // left for the user to see
+
+    QVERIFY(QFile::remove(probe));
+    QFile left(probe);
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    left.close();
+    QCOMPARE(f.w->runChecks(false).first().state, int(DiagnosticsWindow::Ok));
+    QVERIFY(!QFile::exists(probe));
 }
 
 void TestDiagnosticsWindow::errorReport()
