@@ -50,8 +50,9 @@ constexpr std::chrono::microseconds kSpin{50};
 // How long a thread whose bands are done stays awake for the others' last
 // bands before the wait above starts: going to sleep there costs the caller
 // a wake-up at the run's end and the next run a wake-up of each sleeper,
-// tens of microseconds apiece on a loaded or virtual machine.
-constexpr std::chrono::microseconds kRunTail{2000};
+// tens of microseconds apiece on a loaded or virtual machine, which only
+// runs with short bands feel; longer tails would spin for little.
+constexpr std::chrono::microseconds kRunTail{500};
 
 // Spins until ready() or bound has passed; true when ready.
 template <typename Ready>
