@@ -213,6 +213,7 @@ struct Columns
     // and leaves at, its first row and its direction.
     alignas(32) float x[8] {}, dxdy[8] {}, ys[8] {}, ye[8] {}, y[8] {}, dir[8] {};
     int pieces = 0;
+    bool narrow = false; // the pieces laid with the baseline instructions
 
     void add(float px, float slope, float enter, float leave, int row, float sign)
     {
@@ -486,11 +487,48 @@ constexpr Picks makePicks()
 
 alignas(64) constexpr Picks kPicks = makePicks();
 
+// The pending pieces' areas row after row, lane j for piece j: what the
+// lanes work out and the pieces then lay.
+struct PieceRows
+{
+    static constexpr int R = Columns::kRows;
+    alignas(32) float first[R][8], second[R][8], third[R][8], from[R][8], to[R][8], height[R][8];
+    alignas(32) int32_t i0[R][8], i1[R][8];
+    int within[R];
+    int steps = 0;
+};
+
+// Lays the pieces' areas into their cells, piece after piece. Rows of two
+// cells add the third's 0 too, which changes no sum; such a cell, if not
+// marked, stays 0.
+void layPieceRows(Columns &c, int n, const PieceRows &p)
+{
+    constexpr int R = Columns::kRows;
+    for (int j = 0; j < n; ++j) {
+        float *a = c.area.data() + (int(c.y[j]) - c.top);
+        int lo = c.width + 2, hi = 0;
+        for (int k = 0; k < p.steps && (p.within[k] >> j & 1); ++k, ++a) {
+            const int q0 = p.i0[k][j], q1 = p.i1[k][j];
+            lo = std::min(lo, q0);
+            if (q1 <= q0 + 2) {
+                a[q0 * R] += p.first[k][j];
+                a[(q0 + 1) * R] += p.second[k][j];
+                a[(q0 + 2) * R] += p.third[k][j];
+                hi = std::max(hi, std::max(q0 + 1, q1));
+            } else {
+                layWideRow<R>(a, p.from[k][j], p.to[k][j], p.height[k][j], q0, q1);
+                hi = std::max(hi, q1);
+            }
+        }
+        c.mark(lo, hi);
+    }
+}
+
 // BandRaster::line for the pending pieces at once, each in its own lane,
 // row after row: the same sums of the same products, laid piece after piece.
 // Not in the 512-bit target: it fuses products into sums, which rounds them
 // otherwise.
-JORV_WIDE void layPendingPieces(Columns &c)
+JORV_WIDE void layPendingPiecesWide(Columns &c)
 {
     constexpr int R = Columns::kRows;
     const int n = c.pieces;
@@ -500,14 +538,12 @@ JORV_WIDE void layPendingPieces(Columns &c)
     const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     const __m256 dxdy = _mm256_load_ps(c.dxdy), ye = _mm256_load_ps(c.ye), dir = _mm256_load_ps(c.dir);
     __m256 x = _mm256_load_ps(c.x), top = _mm256_load_ps(c.ys), y = _mm256_load_ps(c.y);
-    alignas(32) float first[R][8], second[R][8], third[R][8], from[R][8], to[R][8], height[R][8];
-    alignas(32) int32_t i0[R][8], i1[R][8];
-    int within[R];
-    int steps = 0;
+    PieceRows p;
+    int &steps = p.steps;
     for (; steps < R; ++steps) {
         const __m256 in = _mm256_and_ps(_mm256_cmp_ps(y, ye, _CMP_LT_OQ), live);
-        within[steps] = _mm256_movemask_ps(in);
-        if (!within[steps])
+        p.within[steps] = _mm256_movemask_ps(in);
+        if (!p.within[steps])
             break;
         const __m256 bottom = _mm256_min_ps(ye, _mm256_add_ps(y, one));
         const __m256 dy = _mm256_sub_ps(bottom, top);
@@ -536,37 +572,100 @@ JORV_WIDE void layPendingPieces(Columns &c)
             v1 = _mm256_blendv_ps(v1, _mm256_mul_ps(d, _mm256_sub_ps(_mm256_sub_ps(one, a0), am)), three);
             v2 = _mm256_and_ps(_mm256_mul_ps(d, am), three);
         }
-        _mm256_store_ps(first[steps], v0);
-        _mm256_store_ps(second[steps], v1);
-        _mm256_store_ps(third[steps], v2);
-        _mm256_store_ps(from[steps], xl);
-        _mm256_store_ps(to[steps], xr);
-        _mm256_store_ps(height[steps], d);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(i0[steps]), x0i);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(i1[steps]), x1i);
+        _mm256_store_ps(p.first[steps], v0);
+        _mm256_store_ps(p.second[steps], v1);
+        _mm256_store_ps(p.third[steps], v2);
+        _mm256_store_ps(p.from[steps], xl);
+        _mm256_store_ps(p.to[steps], xr);
+        _mm256_store_ps(p.height[steps], d);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(p.i0[steps]), x0i);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(p.i1[steps]), x1i);
         x = xnext;
         y = _mm256_add_ps(y, one);
     }
-    // Rows of two cells add the third's 0 too, which changes no sum; such a
-    // cell, if not marked, stays 0.
-    for (int j = 0; j < n; ++j) {
-        float *a = c.area.data() + (int(c.y[j]) - c.top);
-        int lo = c.width + 2, hi = 0;
-        for (int k = 0; k < steps && (within[k] >> j & 1); ++k, ++a) {
-            const int p = i0[k][j], q = i1[k][j];
-            lo = std::min(lo, p);
-            if (q <= p + 2) {
-                a[p * R] += first[k][j];
-                a[(p + 1) * R] += second[k][j];
-                a[(p + 2) * R] += third[k][j];
-                hi = std::max(hi, std::max(p + 1, q));
-            } else {
-                layWideRow<R>(a, from[k][j], to[k][j], height[k][j], p, q);
-                hi = std::max(hi, q);
-            }
-        }
-        c.mark(lo, hi);
+    layPieceRows(c, n, p);
+}
+
+// The same lanes with the baseline instructions, four at a time: the same
+// operations lane for lane, a blend made of masks.
+void layPendingPiecesNarrow(Columns &c)
+{
+    constexpr int R = Columns::kRows;
+    const int n = c.pieces;
+    c.pieces = 0;
+    const __m128 one = _mm_set1_ps(1.f), half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
+    const __m128 W = _mm_set1_ps(float(c.width));
+    auto blend = [](__m128 a, __m128 b, __m128 mask) { return _mm_or_ps(_mm_andnot_ps(mask, a), _mm_and_ps(mask, b)); };
+    __m128 live[2], dxdy[2], ye[2], dir[2], x[2], top[2], y[2];
+    for (int h = 0; h < 2; ++h) {
+        live[h] = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(4 * h, 4 * h + 1, 4 * h + 2, 4 * h + 3)));
+        dxdy[h] = _mm_load_ps(c.dxdy + 4 * h);
+        ye[h] = _mm_load_ps(c.ye + 4 * h);
+        dir[h] = _mm_load_ps(c.dir + 4 * h);
+        x[h] = _mm_load_ps(c.x + 4 * h);
+        top[h] = _mm_load_ps(c.ys + 4 * h);
+        y[h] = _mm_load_ps(c.y + 4 * h);
     }
+    PieceRows p;
+    int &steps = p.steps;
+    for (; steps < R; ++steps) {
+        __m128 in[2];
+        int within = 0;
+        for (int h = 0; h < 2; ++h) {
+            in[h] = _mm_and_ps(_mm_cmplt_ps(y[h], ye[h]), live[h]);
+            within |= _mm_movemask_ps(in[h]) << (4 * h);
+        }
+        p.within[steps] = within;
+        if (!within)
+            break;
+        for (int h = 0; h < 2; ++h) {
+            const __m128 bottom = _mm_min_ps(ye[h], _mm_add_ps(y[h], one));
+            const __m128 dy = _mm_sub_ps(bottom, top[h]);
+            top[h] = bottom;
+            const __m128 xnext = _mm_min_ps(W, _mm_max_ps(zero, _mm_add_ps(x[h], _mm_mul_ps(dxdy[h], dy))));
+            const __m128 d = _mm_mul_ps(dy, dir[h]);
+            const __m128 xl = _mm_min_ps(xnext, x[h]), xr = _mm_max_ps(xnext, x[h]);
+            const __m128i x0i = _mm_cvttps_epi32(xl);
+            const __m128 xlFloor = _mm_cvtepi32_ps(x0i);
+            __m128i x1i = _mm_cvttps_epi32(xr);
+            x1i = _mm_sub_epi32(x1i, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(x1i), xr)));
+            const __m128 xmf = _mm_sub_ps(_mm_mul_ps(half, _mm_add_ps(x[h], xnext)), xlFloor);
+            const __m128 dxmf = _mm_mul_ps(d, xmf);
+            __m128 v0 = _mm_sub_ps(d, dxmf), v1 = dxmf, v2 = zero;
+            const __m128i span = _mm_sub_epi32(x1i, x0i);
+            const __m128 three = _mm_castsi128_ps(_mm_cmpeq_epi32(span, _mm_set1_epi32(2)));
+            if (_mm_movemask_ps(_mm_and_ps(three, in[h]))) {
+                const __m128 s = _mm_div_ps(one, _mm_sub_ps(xr, xl));
+                const __m128 x0f = _mm_sub_ps(xl, xlFloor);
+                const __m128 hs = _mm_mul_ps(half, s);
+                const __m128 a0 = _mm_mul_ps(_mm_mul_ps(hs, _mm_sub_ps(one, x0f)), _mm_sub_ps(one, x0f));
+                const __m128 x1f = _mm_add_ps(_mm_sub_ps(xr, _mm_cvtepi32_ps(x1i)), one);
+                const __m128 am = _mm_mul_ps(_mm_mul_ps(hs, x1f), x1f);
+                v0 = blend(v0, _mm_mul_ps(d, a0), three);
+                v1 = blend(v1, _mm_mul_ps(d, _mm_sub_ps(_mm_sub_ps(one, a0), am)), three);
+                v2 = _mm_and_ps(_mm_mul_ps(d, am), three);
+            }
+            _mm_store_ps(p.first[steps] + 4 * h, v0);
+            _mm_store_ps(p.second[steps] + 4 * h, v1);
+            _mm_store_ps(p.third[steps] + 4 * h, v2);
+            _mm_store_ps(p.from[steps] + 4 * h, xl);
+            _mm_store_ps(p.to[steps] + 4 * h, xr);
+            _mm_store_ps(p.height[steps] + 4 * h, d);
+            _mm_store_si128(reinterpret_cast<__m128i *>(p.i0[steps] + 4 * h), x0i);
+            _mm_store_si128(reinterpret_cast<__m128i *>(p.i1[steps] + 4 * h), x1i);
+            x[h] = xnext;
+            y[h] = _mm_add_ps(y[h], one);
+        }
+    }
+    layPieceRows(c, n, p);
+}
+
+void layPendingPieces(Columns &c)
+{
+    if (c.narrow)
+        layPendingPiecesNarrow(c);
+    else
+        layPendingPiecesWide(c);
 }
 
 // Pixels [x, to) between written columns: each row at its running coverage k.
@@ -724,15 +823,78 @@ JORV_WIDE __attribute__((flatten)) void sweepColumnsWide(Columns &c, uint32_t *c
     sweepColumnsIn<LayWide>(c, row, rows, W, color);
 }
 
+// sweepColumnsIn with the baseline instructions: each column's rows in two
+// vectors of four, the same sums in the same order, and each row's eight
+// pixels laid as layFour lays them.
+void sweepColumnsNarrow(Columns &c, uint32_t *const *row, int rows, int W, uint32_t color)
+{
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), scale = _mm_set1_ps(256.f);
+    const __m128i most = _mm_set1_epi32(255), zero = _mm_setzero_si128();
+    __m128 sum[2] = {_mm_setzero_ps(), _mm_setzero_ps()};
+    alignas(16) int32_t running[8] = {}; // the coverages after the last column swept, by row
+    auto between = [&](int from, int to) {
+        if (from >= to)
+            return;
+        for (int r = 0; r < rows; ++r)
+            blend(row[r] + from, to - from, color, running[r]);
+    };
+    int x = 0;
+    for (int w = 0; w * 64 < c.groups; ++w) {
+        uint64_t bits = c.written[size_t(w)];
+        c.written[size_t(w)] = 0;
+        while (bits) {
+            const int gx = (w * 64 + std::countr_zero(bits)) * 8;
+            bits &= bits - 1;
+            between(x, std::min(gx, W));
+            x = gx + 8;
+            float *a = c.area.data() + size_t(gx) * Columns::kRows;
+            alignas(16) int32_t k[8][8]; // by column, then row
+            __m128i any[2] = {zero, zero};
+            for (int j = 0; j < 8; ++j)
+                for (int h = 0; h < 2; ++h) {
+                    sum[h] = _mm_add_ps(sum[h], _mm_loadu_ps(a + j * 8 + 4 * h));
+                    _mm_storeu_ps(a + j * 8 + 4 * h, _mm_setzero_ps());
+                    __m128i v = _mm_cvttps_epi32(_mm_mul_ps(_mm_and_ps(sum[h], magnitude), scale));
+                    const __m128i over = _mm_cmpgt_epi32(v, most);
+                    v = _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, v));
+                    _mm_store_si128(reinterpret_cast<__m128i *>(k[j] + 4 * h), v);
+                    any[h] = _mm_or_si128(any[h], v);
+                }
+            std::copy(k[7], k[7] + 8, running);
+            if (gx >= W)
+                continue;
+            // Rows the shape misses here are left as they are.
+            const int on = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(any[0], zero)))
+                           | _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(any[1], zero))) << 4;
+            const int n = std::min(8, W - gx);
+            for (int r = 0; r < rows; ++r) {
+                if (!(on >> r & 1))
+                    continue;
+                uint32_t *d = row[r] + gx;
+                if (n == 8) {
+                    layFour(d, _mm_setr_epi32(k[0][r], k[1][r], k[2][r], k[3][r]), color);
+                    layFour(d + 4, _mm_setr_epi32(k[4][r], k[5][r], k[6][r], k[7][r]), color);
+                    continue;
+                }
+                for (int j = 0; j < n; ++j) {
+                    const uint32_t s = byteMul(color, uint32_t(std::max(k[j][r], 0)));
+                    d[j] = s + byteMul(d[j], 255 - (s >> 24));
+                }
+            }
+        }
+    }
+    between(x, W);
+}
+
 #pragma GCC diagnostic pop
 
-// Which form the bands' sweep takes: its pieces need AVX2.
-enum class SweepForm { None, Avx2, Avx512 };
+// Which form the bands' sweep takes.
+enum class SweepForm { None, Baseline, Avx2, Avx512 };
 
 SweepForm sweepForm()
 {
     namespace fast = editor::vfx::fast;
-    return fast::detail::widestRows() ? SweepForm::Avx512 : fast::detail::wideRows() ? SweepForm::Avx2 : SweepForm::None;
+    return fast::detail::widestRows() ? SweepForm::Avx512 : fast::detail::wideRows() ? SweepForm::Avx2 : SweepForm::Baseline;
 }
 #else
 enum class SweepForm { None };
@@ -1066,13 +1228,13 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
     const qsizetype bpl = target.bytesPerLine();
     const int buckets = (H + Shape::kRows - 1) / Shape::kRows;
     const SweepForm form = sweep == Sweep::Bands ? sweepForm() : SweepForm::None;
-    const bool wide = form != SweepForm::None;
+    const bool inColumns = form != SweepForm::None;
     // One band for each row of buckets whatever the thread count: a band's
     // cells and picture rows stay in the cache, and a thread whose rows hold
     // few strokes takes another.
     bands::run(buckets, buckets, [&](int b0, int b1) {
 #if defined(__x86_64__)
-        if (wide) {
+        if (inColumns) {
             thread_local Columns cells;
             struct Job
             {
@@ -1088,6 +1250,7 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
             if (cells.written.size() < size_t(cells.groups + 63) / 64)
                 cells.written.assign(size_t(cells.groups + 63) / 64, 0);
             cells.width = W;
+            cells.narrow = form == SweepForm::Baseline;
             for (int b = b0; b < b1; ++b) {
                 const int top = b * Shape::kRows, rows = std::min(Shape::kRows, H - top);
                 cells.top = top;
@@ -1122,10 +1285,14 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                             raster.edge(e->x0, e->y0, e->x1, e->y1, top, bottom);
                     if (cells.pieces > 0)
                         layPendingPieces(cells);
-                    if (raster.rowMax >= 0 && form == SweepForm::Avx512)
+                    if (raster.rowMax < 0)
+                        continue;
+                    if (form == SweepForm::Avx512)
                         sweepColumnsWidest(cells, row, rows, W, job.shape->color());
-                    else if (raster.rowMax >= 0)
+                    else if (form == SweepForm::Avx2)
                         sweepColumnsWide(cells, row, rows, W, job.shape->color());
+                    else
+                        sweepColumnsNarrow(cells, row, rows, W, job.shape->color());
                 }
             }
             return;

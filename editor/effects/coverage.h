@@ -109,7 +109,8 @@ private:
 };
 
 // How paint sweeps the cells: row by row, or a bucket's rows side by side in
-// 512-bit vectors where the processor has them. Both give the same bytes.
+// the widest vectors the processor has (four lanes with the baseline
+// instructions). Both give the same bytes.
 enum class Sweep { Rows, Bands };
 
 // Paints the shapes in order onto a 32-bit premultiplied ARGB picture.

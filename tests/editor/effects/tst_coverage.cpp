@@ -225,7 +225,7 @@ void TestCoverage::bandsLayTheRowsBytes()
     const QImage before = rows.copy();
     coverage::paint(rows, all, coverage::Sweep::Rows);
     // The bands in their widest form, in their AVX2 form, and in the
-    // baseline, which sweeps row by row.
+    // baseline's four lanes.
     for (int form = 0; form < 3; ++form) {
         std::optional<editor::vfx::fast::ScopedNarrowVectors> narrow;
         std::optional<editor::vfx::fast::ScopedPlainVectors> plain;
