@@ -57,6 +57,35 @@ using FV = fast::F4;
 #undef JORV_LANES
 } // namespace turn4
 
+// hueSaturation's pixel function for each width's groups: each form's steps
+// run inside a function built for that width, which inlines them.
+template <bool forward, bool keep>
+struct HueTurner
+{
+    const HueTurn &k;
+    JORV_WIDEST void operator()(fast::F16 &r, fast::F16 &g, fast::F16 &b) const
+    {
+        turn16::turn<forward, keep>(r, g, b, k);
+    }
+    JORV_WIDE void operator()(fast::F8 &r, fast::F8 &g, fast::F8 &b) const { turn8::turn<forward, keep>(r, g, b, k); }
+    void operator()(F4 &r, F4 &g, F4 &b) const { turn4::turn<forward, keep>(r, g, b, k); }
+};
+
+// One row of hueSaturation, sixteen or eight pixels a group, the tail four at a time.
+template <bool forward, bool keep>
+JORV_WIDEST __attribute__((flatten)) void hueTurnRowWidest(const uint32_t *in, uint32_t *out, int w, const HueTurn &k)
+{
+    HueTurner<forward, keep> pixel{k};
+    fast::detail::colourGroups<fast::U16>(in, out, w, pixel);
+}
+
+template <bool forward, bool keep>
+JORV_WIDE __attribute__((flatten)) void hueTurnRowWide(const uint32_t *in, uint32_t *out, int w, const HueTurn &k)
+{
+    HueTurner<forward, keep> pixel{k};
+    fast::detail::colourGroups<fast::U8>(in, out, w, pixel);
+}
+
 void hueSaturation(EffectCtx &c)
 {
     const float H = float(c.v[0]), S = float(c.v[1] / 100), L = float(c.v[2] / 100);
@@ -64,17 +93,19 @@ void hueSaturation(EffectCtx &c)
     const HueTurn k{H, H + 180.f, 0.5f + 0.5f * S, S + 1.f, L, 1 + L, colorize};
     // Whether every hue lies in [0, 540), for hsvToRgbForward.
     const bool forward = colorize ? k.colorHue >= 0 && k.colorHue <= 360 : H >= 0 && H <= 180;
+    const int w = c.img->width();
     auto run = [&](auto forwardHues, auto keepLightness) {
         constexpr bool f = decltype(forwardHues)::value, keep = decltype(keepLightness)::value;
-        fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
-            using V = fast::Lanes<decltype(r)>;
-            if constexpr (sizeof(V) == sizeof(fast::F16))
-                turn16::turn<f, keep>(r, g, b, k);
-            else if constexpr (sizeof(V) == sizeof(fast::F8))
-                turn8::turn<f, keep>(r, g, b, k);
+        const auto row = [&](auto group, const uint32_t *in, uint32_t *out, int) {
+            if constexpr (sizeof(typename decltype(group)::Words) == sizeof(fast::U16))
+                hueTurnRowWidest<f, keep>(in, out, w, k);
             else
-                turn4::turn<f, keep>(r, g, b, k);
-        });
+                hueTurnRowWide<f, keep>(in, out, w, k);
+        };
+        if (!fast::eachRowWide(*c.img, row)) {
+            const HueTurner<f, keep> pixel{k};
+            fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) { pixel(r, g, b); });
+        }
     };
     const bool keep = L == 0;
     if (forward && keep)
