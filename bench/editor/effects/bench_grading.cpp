@@ -160,6 +160,7 @@ struct Pair
     bool premultiplied;
     const char *filter;
     double limitMs;
+    bool again = false; // ours on one picture back to back, as the filter side runs, instead of a new copy each run
 };
 
 QList<Pair> &pairs()
@@ -177,14 +178,10 @@ QList<Pair> &pairs()
         {"gradeFinishQualifier", [](QImage &p) { gradeFinish(p, curvesLook(true), 0); }, false,
          "curves=master='0/0.04 0.3/0.25 0.7/0.78 1/0.97',huesaturation=hue=20:colors=c:saturation=0.3", 5},
         {"legalize", [](QImage &p) { legalize(p); }, false, "limiter=min=16:max=235", 3},
-        // The same picture limited run after run, so each thread finds its rows in its own cache as the
-        // filter finds the frames it reuses; the row above gets a new copy each run.
-        {"legalizeWarm",
-         [](QImage &) {
-             static QImage warm = source().copy();
-             legalize(warm);
-         },
-         false, "limiter=min=16:max=235", 3},
+        // One picture limited back to back, as the filter runs on the frames it reuses: the threads find
+        // their rows in their caches and stay awake, where the row above gives them a new copy and its
+        // pause lets them sleep before each run.
+        {"legalizeAgain", [](QImage &p) { legalize(p); }, false, "limiter=min=16:max=235", 3, true},
         // The former floating-point path beside it, same bytes.
         {"legalizeFloatingPath", [](QImage &p) { gradereference::legalize(p); }, false, nullptr, 3},
         {"nodeApply", [](QImage &p) { applyNodeGrade(p, fiveNodes(0)); }, false, "lut3d=file=CUBE", 4},
@@ -268,6 +265,13 @@ void oursSide(benchmark::State &state, const Pair &pair)
     // The first run bakes and reads what later runs reuse.
     picture = from.copy();
     pair.ours(picture);
+    if (pair.again) {
+        medianOfRuns(state, pair.limitMs, [&] {
+            pair.ours(picture);
+            benchmark::DoNotOptimize(picture.constBits());
+        });
+        return;
+    }
     // The fresh copy of each run is made outside the timing.
     std::vector<double> ms;
     ms.reserve(kRuns);
