@@ -253,7 +253,7 @@ struct CineWide
     template <typename V>
     GRADE_LANES V curve(V c) const
     {
-        return wide::contrastCurve(wide::clamp01(c), k, clampedK) * (1 - fade) + fade;
+        return wide::contrastCurveOf(c, k, clampedK) * (1 - fade) + fade;
     }
     template <typename V>
     GRADE_LANES V back(V c, V in, V p) const
@@ -289,7 +289,7 @@ struct BleachWide
     template <typename V>
     GRADE_LANES V curve(V c, V in) const
     {
-        V x = wide::contrastCurve(wide::clamp01(c), contrast, clampedContrast);
+        V x = wide::contrastCurveOf(c, contrast, clampedContrast);
         if (crush > 0) {
             const V y = (x - crush) / (1 - crush);
             x = y < 0.f ? V{} : y;
@@ -325,7 +325,7 @@ struct NightWide
     template <typename V>
     GRADE_LANES V curve(V c) const
     {
-        return wide::contrastCurve(wide::clamp01(c), contrast, clampedContrast);
+        return wide::contrastCurveOf(c, contrast, clampedContrast);
     }
 };
 
