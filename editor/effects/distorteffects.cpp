@@ -468,8 +468,8 @@ LENS_WIDE inline void gatherPairs(LensWide, const int *base, I8 at, U8 &left, U8
     right = U8(_mm256_permute2x128_si256(a, b, 0x31));
 }
 
-template <typename Tag, typename I>
-__attribute__((always_inline)) inline I heldToByte(Tag, I v)
+template <typename I>
+__attribute__((always_inline)) inline I heldToByte(I v)
 {
     v = v < 0 ? 0 : v;
     return v > 255 ? 255 : v;
@@ -479,8 +479,8 @@ __attribute__((always_inline)) inline I heldToByte(Tag, I v)
 // opaque taps at finite fractions mix to alpha 255 whatever the weights
 // (their sum is 1 within a few units in the last place, far from the
 // rounding point), so for them that sum is left out.
-template <typename U, typename I, typename D, typename Tag>
-__attribute__((always_inline)) inline U mixLanes(Tag tag, U p00, U p10, U p01, U p11, D fx, D fy, bool opaque)
+template <typename U, typename I, typename D>
+__attribute__((always_inline)) inline U mixLanes(U p00, U p10, U p01, U p11, D fx, D fy, bool opaque)
 {
     const D one = D{} + 1.0;
     const D w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
@@ -491,7 +491,7 @@ __attribute__((always_inline)) inline U mixLanes(Tag tag, U p00, U p10, U p01, U
         const D c01 = __builtin_convertvector(I((p01 >> sh) & 255u), D);
         const D c11 = __builtin_convertvector(I((p11 >> sh) & 255u), D);
         const D m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
-        out |= U(heldToByte(tag, __builtin_convertvector(m + 0.5, I))) << sh;
+        out |= U(heldToByte(__builtin_convertvector(m + 0.5, I))) << sh;
     }
     return out;
 }
@@ -499,7 +499,7 @@ __attribute__((always_inline)) inline U mixLanes(Tag tag, U p00, U p10, U p01, U
 template <typename Tag>
 __attribute__((always_inline)) inline U8 mixEight(Tag tag, U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
 {
-    return mixLanes<U8, I8, D8>(tag, p00, p10, p01, p11, fx, fy, allOpaque(tag, p00 & p10 & p01 & p11));
+    return mixLanes<U8, I8, D8>(p00, p10, p01, p11, fx, fy, allOpaque(tag, p00 & p10 & p01 & p11));
 }
 
 JORV_WIDEST inline U8 pickOfSixteen(const uint32_t *r, __m256i at)
@@ -632,13 +632,13 @@ inline U8 mixEight(LensPlain tag, U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
     __builtin_memcpy(gx, &fx, sizeof fx), __builtin_memcpy(gy, &fy, sizeof fy);
     fast::U4 out[2];
     for (int h = 0; h < 2; ++h)
-        out[h] = mixLanes<fast::U4, fast::I4, D4>(tag, q[0][h], q[1][h], q[2][h], q[3][h], gx[h], gy[h], opaque);
+        out[h] = mixLanes<fast::U4, fast::I4, D4>(q[0][h], q[1][h], q[2][h], q[3][h], gx[h], gy[h], opaque);
     U8 o;
     __builtin_memcpy(&o, out, sizeof o);
     return o;
 }
 
-
+// No variable permutes here: the taps go through gatherPairs.
 inline bool windowTaps(LensPlain, const uint32_t *, qsizetype, int, I8, I8, U8 &, U8 &, U8 &, U8 &)
 {
     return false;
