@@ -46,12 +46,38 @@ QString OpenFailure::reason(int avError, Way way)
     case AVERROR(ENOSPC):
         return tr("the disk is full");
     case AVERROR_INVALIDDATA:
+        if (way == Way::Encode)
+            return tr("the encoder was given data it cannot take");
+        [[fallthrough]];
     case AVERROR_DEMUXER_NOT_FOUND:
     case AVERROR_DECODER_NOT_FOUND:
     case AVERROR_STREAM_NOT_FOUND:
         if (way == Way::Read)
             return tr("it is not a sound, picture or video file that can be read");
         break;
+    case AVERROR_ENCODER_NOT_FOUND:
+    case AVERROR_MUXER_NOT_FOUND:
+        return tr("this build has no encoder or container for it");
+    case AVERROR(EINVAL):
+        if (way == Way::Encode)
+            return tr("these settings are not accepted");
+        break;
+    case AVERROR(ENOMEM):
+        return tr("there is not enough memory");
+    case AVERROR_EOF:
+        return way == Way::Encode ? tr("the encoder had already finished") : tr("the data ended too soon");
+    case AVERROR(ENOSYS):
+    case AVERROR_PATCHWELCOME:
+        return tr("this is not supported");
+    case AVERROR_EXPERIMENTAL:
+        return tr("the encoder is experimental and is not used");
+    case AVERROR_EXTERNAL:
+        if (way == Way::Encode)
+            return tr("the encoder's own library failed");
+        break;
+    case AVERROR_BUG:
+    case AVERROR_BUG2:
+        return tr("the media library met an internal fault");
     case AVERROR(ETIMEDOUT):
         return tr("no answer came in time");
     case AVERROR(ECONNREFUSED):
@@ -63,6 +89,8 @@ QString OpenFailure::reason(int avError, Way way)
         break;
     }
     const QString words = av::errorText(avError);
+    if (way == Way::Encode)
+        return words;
     return way == Way::Write ? tr("it cannot be written (%1)").arg(words)
         : way == Way::Connect ? tr("the connection failed (%1)").arg(words)
                               : tr("it cannot be read (%1)").arg(words);

@@ -559,7 +559,7 @@ bool openVideo(const EncodeSettings &s, const HdrLevels &levels, AVFormatContext
         const int err = avcodec_open2(c.get(), encoder, nullptr);
         if (err < 0) {
             tried.append(name);
-            lastError = av::errorText(err);
+            lastError = OpenFailure::reason(err, OpenFailure::Way::Encode);
             continue;
         }
         AVStream *st = avformat_new_stream(muxer, nullptr);
@@ -673,7 +673,8 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int err = avcodec_open2(c.get(), encoder, nullptr);
     if (err < 0) {
-        *why = QStringLiteral("The %1 encoder could not be opened: %2").arg(QLatin1String(name), av::errorText(err));
+        *why = QCoreApplication::translate("Exporter", "The %1 encoder could not be opened: %2")
+                   .arg(QLatin1String(name), OpenFailure::reason(err, OpenFailure::Way::Encode));
         return false;
     }
     AVStream *st = avformat_new_stream(muxer, nullptr);
@@ -746,7 +747,8 @@ bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *mu
 {
     int err = avcodec_send_frame(codec, frame);
     if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) {
-        *why = QCoreApplication::translate("Exporter", "Encoding failed: %1").arg(av::errorText(err));
+        *why = QCoreApplication::translate("Exporter", "Encoding failed: %1")
+                   .arg(OpenFailure::reason(err, OpenFailure::Way::Encode));
         return false;
     }
     for (;;) {
@@ -754,7 +756,8 @@ bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *mu
         if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
             return true;
         if (err < 0) {
-            *why = QCoreApplication::translate("Exporter", "Encoding failed: %1").arg(av::errorText(err));
+            *why = QCoreApplication::translate("Exporter", "Encoding failed: %1")
+                       .arg(OpenFailure::reason(err, OpenFailure::Way::Encode));
             return false;
         }
         if (kept)
@@ -1654,7 +1657,8 @@ bool openMuxer(const QString &container, const QString &path, av::Output *out, Q
     AVFormatContext *ctx = nullptr;
     const int err = avformat_alloc_output_context2(&ctx, nullptr, muxer, path.toUtf8().constData());
     if (err < 0 || !ctx) {
-        *why = QCoreApplication::translate("Exporter", "The container \"%1\" cannot be written: %2").arg(container, av::errorText(err));
+        *why = QCoreApplication::translate("Exporter", "The container \"%1\" cannot be written: %2")
+                   .arg(container, OpenFailure::reason(err, OpenFailure::Way::Encode));
         return false;
     }
     out->reset(ctx);

@@ -267,7 +267,8 @@ bool SubtitleStreams::open(const Project &project, const QString &codecName, AVF
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         int err = avcodec_open2(c, encoder, nullptr);
         if (err < 0) {
-            *why = QCoreApplication::translate("SubtitleStreams", "The subtitle encoder could not be opened: %1").arg(av::errorText(err));
+            *why = QCoreApplication::translate("SubtitleStreams", "The subtitle encoder could not be opened: %1")
+                       .arg(OpenFailure::reason(err, OpenFailure::Way::Encode));
             return false;
         }
         out.stream = avformat_new_stream(muxer, nullptr);
@@ -278,7 +279,8 @@ bool SubtitleStreams::open(const Project &project, const QString &codecName, AVF
         out.stream->time_base = kMillis;
         err = avcodec_parameters_from_context(out.stream->codecpar, c);
         if (err < 0) {
-            *why = QCoreApplication::translate("SubtitleStreams", "The subtitle stream could not be made: %1").arg(av::errorText(err));
+            *why = QCoreApplication::translate("SubtitleStreams", "The subtitle stream could not be made: %1")
+                       .arg(OpenFailure::reason(err, OpenFailure::Way::Encode));
             return false;
         }
         if (m_placing == Placing::TrackOnly && !placeTrack(out.stream->codecpar, trackPlace(*t))) {
@@ -325,7 +327,8 @@ bool SubtitleStreams::write(AVFormatContext *muxer, QString *why)
             sub.pts = av_rescale_q(start, kMillis, AV_TIME_BASE_Q);
             const int size = avcodec_encode_subtitle(s.codec.get(), buffer.data(), int(buffer.size()), &sub);
             if (size < 0) {
-                *why = QCoreApplication::translate("SubtitleStreams", "A subtitle could not be encoded: %1").arg(av::errorText(size));
+                *why = QCoreApplication::translate("SubtitleStreams", "A subtitle could not be encoded: %1")
+                           .arg(OpenFailure::reason(size, OpenFailure::Way::Encode));
                 return false;
             }
             int err = av_new_packet(packet.get(), size);

@@ -1,6 +1,7 @@
 #include "studio/engine/streamencoder.h"
 
 #include "common/logevent.h"
+#include "common/openfailure.h"
 #include "common/redaction.h"
 #include "studio/engine/destinationsender.h"
 #include "studio/engine/streamencoder_p.h"
@@ -267,7 +268,7 @@ void StreamEncoder::encodeLoop()
     m_codecs->packet.reset(av_packet_alloc());
     if (!m_codecs->packet || !setupVideo(&message) || !setupAudio(&message)) {
         if (message.isEmpty())
-            message = tr("Encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
+            message = tr("Encoding failed: %1").arg(OpenFailure::reason(AVERROR(ENOMEM), OpenFailure::Way::Encode));
         endRun(false, message);
         return;
     }

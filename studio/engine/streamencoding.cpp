@@ -8,6 +8,7 @@
 
 #include "common/encodertable.h"
 #include "common/framecolour.h"
+#include "common/openfailure.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -248,7 +249,7 @@ bool StreamEncoder::setupVideo(QString *why)
     *why = hevc ? tr("5K and 6K need a graphics card with HEVC encoding.")
                    : tr("No H.264 encoder is available.");
     if (size.width() < 2 || size.height() < 2 || m_settings.fps <= 0) {
-        *why = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(EINVAL)));
+        *why = tr("Video encoding failed: %1").arg(OpenFailure::reason(AVERROR(EINVAL), OpenFailure::Way::Encode));
         return false;
     }
     bool allFiles = true;
@@ -296,7 +297,7 @@ bool StreamEncoder::setupVideo(QString *why)
             m_encoderInUse = candidate;
             break;
         }
-        *why = QStringLiteral("%1: %2").arg(candidate, avErrorText(err));
+        *why = QStringLiteral("%1: %2").arg(candidate, OpenFailure::reason(err, OpenFailure::Way::Encode));
         avcodec_free_context(&ctx);
     }
     if (!m_codecs->video)
@@ -305,7 +306,7 @@ bool StreamEncoder::setupVideo(QString *why)
 
     m_codecs->videoFrame.reset(av_frame_alloc());
     if (!m_codecs->videoFrame) {
-        *why = tr("Video conversion failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
+        *why = tr("Video conversion failed: %1").arg(OpenFailure::reason(AVERROR(ENOMEM), OpenFailure::Way::Encode));
         return false;
     }
     m_codecs->videoFrame->format = m_codecs->video->pix_fmt;
@@ -360,7 +361,8 @@ bool StreamEncoder::setupAudio(QString *why)
         m_channelsInUse = wanted;
     m_codecs->sound.reset(avcodec_alloc_context3(codec));
     if (!m_codecs->sound) {
-        *why = tr("Could not open the audio encoder: %1").arg(avErrorText(AVERROR(ENOMEM)));
+        *why = tr("Could not open the audio encoder: %1")
+                   .arg(OpenFailure::reason(AVERROR(ENOMEM), OpenFailure::Way::Encode));
         return false;
     }
     m_codecs->sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
@@ -381,12 +383,13 @@ bool StreamEncoder::setupAudio(QString *why)
     m_codecs->sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int err = avcodec_open2(m_codecs->sound.get(), codec, nullptr);
     if (err < 0) {
-        *why = tr("Could not open the audio encoder: %1").arg(avErrorText(err));
+        *why = tr("Could not open the audio encoder: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Encode));
         return false;
     }
     m_codecs->soundFrame.reset(av_frame_alloc());
     if (!m_codecs->soundFrame) {
-        *why = tr("Could not open the audio encoder: %1").arg(avErrorText(AVERROR(ENOMEM)));
+        *why = tr("Could not open the audio encoder: %1")
+                   .arg(OpenFailure::reason(AVERROR(ENOMEM), OpenFailure::Way::Encode));
         return false;
     }
     m_codecs->soundFrame->format = m_codecs->sound->sample_fmt;
@@ -395,7 +398,7 @@ bool StreamEncoder::setupAudio(QString *why)
     av_channel_layout_copy(&m_codecs->soundFrame->ch_layout, &m_codecs->sound->ch_layout);
     err = av_frame_get_buffer(m_codecs->soundFrame.get(), 0);
     if (err < 0) {
-        *why = tr("Could not open the audio encoder: %1").arg(avErrorText(err));
+        *why = tr("Could not open the audio encoder: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Encode));
         return false;
     }
     return true;
@@ -457,7 +460,7 @@ bool StreamEncoder::sendPicture(const QueuedFrame &frame, qint64 pts, QString *w
     if (m_codecs->video->pix_fmt == AV_PIX_FMT_BGRA) {
         AVFrame *wrap = bgraFrameOver(picture, m_codecs->video->width, m_codecs->video->height);
         if (!wrap) {
-            *why = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
+            *why = tr("Video encoding failed: %1").arg(OpenFailure::reason(AVERROR(ENOMEM), OpenFailure::Way::Encode));
             return false;
         }
         wrap->pts = pts;
@@ -468,7 +471,7 @@ bool StreamEncoder::sendPicture(const QueuedFrame &frame, qint64 pts, QString *w
                && av::readsAsBt709(frame.decoded.get())) {
         AVFrame *planes = planesOf(frame.decoded.get());
         if (!planes) {
-            *why = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
+            *why = tr("Video encoding failed: %1").arg(OpenFailure::reason(AVERROR(ENOMEM), OpenFailure::Way::Encode));
             return false;
         }
         planes->pts = pts;
@@ -500,14 +503,14 @@ bool StreamEncoder::sendPicture(const QueuedFrame &frame, qint64 pts, QString *w
         err = ConvertedPictures::shared().take(picture, m_codecs->video->width, m_codecs->video->height,
                                                m_codecs->video->pix_fmt, convert, m_codecs->videoFrame.get());
         if (err < 0) {
-            *why = tr("Video conversion failed: %1").arg(avErrorText(err));
+            *why = tr("Video conversion failed: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Encode));
             return false;
         }
         m_codecs->videoFrame->pts = pts;
         err = avcodec_send_frame(m_codecs->video.get(), m_codecs->videoFrame.get());
     }
     if (err < 0) {
-        *why = tr("Video encoding failed: %1").arg(avErrorText(err));
+        *why = tr("Video encoding failed: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Encode));
         return false;
     }
     const bool ok = flush(m_codecs->video.get(), why);
@@ -535,7 +538,7 @@ bool StreamEncoder::encodeAudio(qint64 pts, QString *why)
     while (m_soundBuffer.size() - used >= size_t(frameSize) * channels) {
         int err = av_frame_make_writable(m_codecs->soundFrame.get());
         if (err < 0) {
-            *why = avErrorText(err);
+            *why = OpenFailure::reason(err, OpenFailure::Way::Encode);
             return false;
         }
         const float *in = m_soundBuffer.data() + used;
@@ -549,7 +552,7 @@ bool StreamEncoder::encodeAudio(qint64 pts, QString *why)
         m_samplesEncoded += frameSize;
         err = avcodec_send_frame(m_codecs->sound.get(), m_codecs->soundFrame.get());
         if (err < 0) {
-            *why = tr("Audio encoding failed: %1").arg(avErrorText(err));
+            *why = tr("Audio encoding failed: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Encode));
             return false;
         }
         if (!flush(m_codecs->sound.get(), why))
@@ -569,7 +572,7 @@ bool StreamEncoder::flush(AVCodecContext *codec, QString *why)
         if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
             return true;
         if (err < 0) {
-            *why = tr("Encoding failed: %1").arg(avErrorText(err));
+            *why = tr("Encoding failed: %1").arg(OpenFailure::reason(err, OpenFailure::Way::Encode));
             return false;
         }
         m_bytesOut += packet->size;

@@ -9,10 +9,12 @@
 #include "tests/support/tempdatadir.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTest>
 
@@ -20,9 +22,42 @@ extern "C" {
 
 namespace {
 
+// The error an encoder gives: "size 0" opened with no picture size, "after
+// its end" given a picture once flushed, "code N" the code itself for those
+// that no encoder here can be brought to give (no memory, a missing encoder).
+int encoderFailureOf(const QString &what)
+{
+    if (what.startsWith(QLatin1String("code ")))
+        return what.mid(5).toInt();
+    const AVCodec *encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (!encoder)
+        return 0;
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext *)> codec(avcodec_alloc_context3(encoder),
+                                                                      [](AVCodecContext *c) {
+                                                                          avcodec_free_context(&c);
+                                                                      });
+    codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec->time_base = {1, 25};
+    const bool sized = what != QLatin1String("size 0");
+    codec->width = sized ? 64 : 0;
+    codec->height = sized ? 64 : 0;
+    int err = avcodec_open2(codec.get(), encoder, nullptr);
+    if (err < 0 || what != QLatin1String("after its end"))
+        return err;
+    std::unique_ptr<AVFrame, void (*)(AVFrame *)> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
+    frame->format = codec->pix_fmt;
+    frame->width = codec->width;
+    frame->height = codec->height;
+    if ((err = av_frame_get_buffer(frame.get(), 0)) < 0 || (err = avcodec_send_frame(codec.get(), nullptr)) < 0)
+        return err;
+    return avcodec_send_frame(codec.get(), frame.get());
+}
+
 // The error FFmpeg gives for reading, writing or reaching `address`.
 int failureOf(OpenFailure::Way way, const QString &address)
 {
+    if (way == OpenFailure::Way::Encode)
+        return encoderFailureOf(address);
     const QByteArray url = address.toUtf8();
     if (way == OpenFailure::Way::Read) {
         AVFormatContext *format = nullptr;
@@ -78,6 +113,7 @@ private slots:
             W way;
             const char *address, *language, *words;
             bool throughQt = false;
+            int code = 0; // the code itself, for "code"
         } rows[] = {
             {W::Read, "%1/gone.wav", "en", "the file cannot be found"},
             {W::Read, "%1/gone.wav", "ru", "файл не найден"},
@@ -95,11 +131,35 @@ private slots:
             {W::Write, "%3/studio.zip", "en", "the disk is read-only", true},
             {W::Write, "%3/studio.zip", "ru", "диск доступен только для чтения", true},
             {W::Write, "%3/studio.zip", "hy", "սկավառակը միայն կարդալու համար է", true},
+            {W::Encode, "size 0", "en", "these settings are not accepted"},
+            {W::Encode, "size 0", "ru", "эти настройки не принимаются"},
+            {W::Encode, "size 0", "hy", "այս կարգավորումները չեն ընդունվում"},
+            {W::Encode, "after its end", "en", "the encoder had already finished"},
+            {W::Encode, "after its end", "ru", "кодировщик уже завершил работу"},
+            {W::Encode, "after its end", "hy", "կոդավորիչն արդեն ավարտել էր աշխատանքը"},
+            {W::Encode, "code", "en", "this build has no encoder or container for it", false,
+             AVERROR_ENCODER_NOT_FOUND},
+            {W::Encode, "code", "ru", "в этой сборке нет для него кодировщика или контейнера", false,
+             AVERROR_ENCODER_NOT_FOUND},
+            {W::Encode, "code", "hy", "այս կառուցվածքում դրա համար կոդավորիչ կամ կոնտեյներ չկա", false,
+             AVERROR_ENCODER_NOT_FOUND},
+            {W::Encode, "code", "ru", "не хватает памяти", false, AVERROR(ENOMEM)},
+            {W::Encode, "code", "hy", "հիշողությունը բավարար չէ", false, AVERROR(ENOMEM)},
+            {W::Encode, "code", "ru", "кодировщик получил данные, которые не может принять", false,
+             AVERROR_INVALIDDATA},
+            {W::Encode, "code", "hy", "կոդավորիչը ստացավ տվյալներ, որոնք չի կարող ընդունել", false,
+             AVERROR_INVALIDDATA},
+            {W::Encode, "code", "ru", "внутренняя ошибка медиабиблиотеки", false, AVERROR_BUG},
+            {W::Encode, "code", "en", "the media library met an internal fault", false, AVERROR_BUG},
+            // A code with no words of its own follows the lead in the library's words alone.
+            {W::Encode, "code", "en", "Unknown error occurred", false, AVERROR_UNKNOWN},
         };
-        for (const auto &r : rows)
-            QTest::addRow("%s %s %d%s", r.language, r.address, int(r.way), r.throughQt ? " qt" : "")
-                << int(r.way) << QString::fromUtf8(r.address) << QString::fromLatin1(r.language)
-                << QString::fromUtf8(r.words) << r.throughQt;
+        for (const auto &r : rows) {
+            const QString address = r.code ? QStringLiteral("code %1").arg(r.code) : QString::fromUtf8(r.address);
+            QTest::addRow("%s %s %d%s", r.language, qPrintable(address), int(r.way), r.throughQt ? " qt" : "")
+                << int(r.way) << address << QString::fromLatin1(r.language) << QString::fromUtf8(r.words)
+                << r.throughQt;
+        }
     }
     void causesInTheUsersWords()
     {
@@ -133,8 +193,12 @@ private slots:
         QVERIFY2(throughQt || err < 0, qPrintable(target));
         const QString said =
             throughQt ? qtFailureOf(OpenFailure::Way(way), target) : OpenFailure::reason(err, OpenFailure::Way(way));
+        // An encoder's reason is read after the lead the recorder gives it.
+        const QString line = QCoreApplication::translate("StreamEncoder", "Video encoding failed: %1").arg(said);
         QCoreApplication::removeTranslator(&catalogue);
         QCOMPARE(said, words);
+        if (way == int(OpenFailure::Way::Encode) && language != QLatin1String("en"))
+            QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(line));
     }
 };
 
