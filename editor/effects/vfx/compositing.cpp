@@ -4,6 +4,7 @@
 #include "common/bands.h"
 #include "editor/effects/afx.h"
 #include "editor/effects/colourops.h"
+#include "editor/effects/lanetypes.h"
 #include "editor/effects/vfx/bandpainter.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/model/project.h"
@@ -52,25 +53,8 @@ typedef int32_t WrapI4 __attribute__((vector_size(16)));
 typedef float WrapF8 __attribute__((vector_size(32)));
 typedef int32_t WrapI8 __attribute__((vector_size(32)));
 
-// maxps and minps lane by lane: the second operand where the first is not
-// greater (smaller), NaN included.
-template <typename F>
-[[gnu::always_inline]] inline F greaterOf(F a, F b)
-{
-    return a > b ? a : b;
-}
-template <typename F>
-[[gnu::always_inline]] inline F lesserOf(F a, F b)
-{
-    return a < b ? a : b;
-}
-
-// clamp01 on values that are never NaN or -0 here (mattes of 0 to 1).
-template <typename F>
-[[gnu::always_inline]] inline F unitLanes(F v)
-{
-    return lesserOf(greaterOf(v, F{}), F{} + 1.f);
-}
+using vfx::fast::greaterOf;
+using vfx::fast::unitOf;
 
 // One channel of the light wrap on opaque pixels: the four-lane steps of one
 // pixel, a channel to a register.
@@ -78,7 +62,7 @@ template <typename F, typename I>
 [[gnu::always_inline]] inline I wrapChannel(F c, float air, F q)
 {
     c = c + (greaterOf(c, F{} + air) - c) * q;
-    c = unitLanes(c);
+    c = unitOf(c);
     return __builtin_convertvector(255.f * c + 0.5f, I);
 }
 
@@ -92,8 +76,8 @@ template <typename F, typename I>
     std::memcpy(&p, row + x, sizeof p);
     std::memcpy(&A, a0 + x, sizeof A);
     std::memcpy(&B, b0 + x, sizeof B);
-    const F edge = unitLanes((A - 0.6f * B) * 2.2f);
-    const F q = edge * unitLanes(1.4f - B) * w;
+    const F edge = unitOf((A - 0.6f * B) * 2.2f);
+    const F q = edge * unitOf(1.4f - B) * w;
     const auto level = [&](int shift) { return __builtin_convertvector((p >> shift) & 255, F) * 0.003921569f; };
     const I r = wrapChannel<F, I>(level(16), air[0], q);
     const I g = wrapChannel<F, I>(level(8), air[1], q);

@@ -4,6 +4,7 @@
 
 #include "editor/effects/afx.h"
 #include "editor/effects/colourops.h"
+#include "editor/effects/lanetypes.h"
 
 #include <immintrin.h>
 
@@ -88,24 +89,9 @@ SKY_WIDE inline int laneBits(SkyI8 m)
     return _mm256_movemask_ps(__m256(m));
 }
 
-// maxps and minps lane by lane: the second operand where the first is not
-// greater (smaller), NaN included.
-template <typename F>
-[[gnu::always_inline]] inline F greaterOf(F a, F b)
-{
-    return a > b ? a : b;
-}
-template <typename F>
-[[gnu::always_inline]] inline F lesserOf(F a, F b)
-{
-    return a < b ? a : b;
-}
-
-template <typename F>
-[[gnu::always_inline]] inline F unitOf(F v)
-{
-    return lesserOf(greaterOf(v, F{}), F{} + 1.f);
-}
+using vfx::fast::greaterOf;
+using vfx::fast::lesserOf;
+using vfx::fast::unitOf;
 
 template <typename F>
 [[gnu::always_inline]] inline F magnitudeOf(F v)
