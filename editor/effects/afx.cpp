@@ -26,14 +26,28 @@ inline uint32_t *line(QImage &img, int y) { return reinterpret_cast<uint32_t *>(
 // n / d floored for the sums of a box of d bytes: with m = 2^24 / d + 1,
 // n m >> 24 is exact while 255 d d < 2^24 (n <= 255 d), that is d <= 256,
 // and n m stays below 2^32.
+//
+// For the narrow boxes a 16-bit high product gives the same: with
+// M = ceil(2^16 / d) = (2^16 + e) / d, n M >> 16 is n / d floored while
+// n e < 2^16, which holds for every n <= 255 d when 255 d e < 2^16 (m16 is
+// then M, else 0).
 struct ShiftDivider
 {
     uint32_t m;
+    uint16_t m16;
     explicit ShiftDivider(uint32_t d)
-        : m((uint32_t(1) << 24) / d + 1)
+        : m((uint32_t(1) << 24) / d + 1),
+          m16(highMultiplier(d))
     {
     }
     uint32_t operator()(uint32_t n) const { return (n * m) >> 24; }
+    static uint16_t highMultiplier(uint32_t d)
+    {
+        if (d < 2)
+            return 0;
+        const uint64_t M = ((uint64_t(1) << 16) + d - 1) / d, e = M * d - (uint64_t(1) << 16);
+        return 255 * d * e < (uint64_t(1) << 16) ? uint16_t(M) : 0;
+    }
 };
 constexpr uint32_t kMaxShiftDivisor = 256;
 
@@ -136,10 +150,24 @@ template <typename U>
     __builtin_memcpy(p, &v, sizeof v);
 }
 
-// The mean words of paired sums (see kFields), as ShiftDivider gives each.
-template <typename U>
-[[gnu::always_inline]] inline U meanWords(U br, U ga, uint32_t m)
+// Each 16-bit field of a times m, the high half.
+inline Words4 highProducts(Words4 a, uint16_t m)
 {
+    return Words4(_mm_mulhi_epu16(__m128i(a), _mm_set1_epi16(short(m))));
+}
+AFX_WIDE inline Words8 highProducts(Words8 a, uint16_t m)
+{
+    return Words8(_mm256_mulhi_epu16(__m256i(a), _mm256_set1_epi16(short(m))));
+}
+
+// The mean words of paired sums (see kFields), as ShiftDivider gives each:
+// both fields of a sum in one 16-bit product where the box allows.
+template <typename U>
+[[gnu::always_inline]] inline U meanWords(U br, U ga, const ShiftDivider &div)
+{
+    if (div.m16)
+        return highProducts(br, div.m16) | highProducts(ga, div.m16) << 8;
+    const uint32_t m = div.m;
     const U low = U{} + 0xFFFFu;
     const U b = ((br & low) * m) >> 24, r = ((br >> 16) * m) >> 24;
     const U g = ((ga & low) * m) >> 24, a = ((ga >> 16) * m) >> 24;
@@ -157,7 +185,7 @@ template <typename U>
     int x = 0;
     for (; x + n <= w; x += n) {
         const U br = loadWords<U>(sumBR + x), ga = loadWords<U>(sumGA + x);
-        storeWords(d + x, meanWords(br, ga, div.m));
+        storeWords(d + x, meanWords(br, ga, div));
         const U p = loadWords<U>(in + x), q = loadWords<U>(out + x);
         storeWords(sumBR + x, br + (p & kFields) - (q & kFields));
         storeWords(sumGA + x, ga + ((p >> 8) & kFields) - ((q >> 8) & kFields));
@@ -212,7 +240,7 @@ template <typename U>
             br += v & kFields;
             ga += (v >> 8) & kFields;
         }
-        storeWords(dst + j, meanWords(br, ga, div.m));
+        storeWords(dst + j, meanWords(br, ga, div));
     }
     for (; j < n; ++j)
         dst[j] = boxWordAt(src, n, j, box, div);

@@ -411,6 +411,8 @@ void TestAfx::blurredEqualsTheFormerBlur_data()
     QTest::newRow("odd, radius 3, 16 bands") << QSize(131, 97) << 3 << 16 << premultiplied;
     QTest::newRow("odd, radius 7, 1 band") << QSize(131, 97) << 7 << 1 << premultiplied;
     QTest::newRow("odd, radius 25, 5 bands") << QSize(77, 203) << 25 << 5 << premultiplied;
+    // A box of nine: wider than the rows sum directly, narrow enough for 16-bit means.
+    QTest::newRow("odd, radius 9, 3 bands") << QSize(131, 97) << 9 << 3 << premultiplied;
     QTest::newRow("straight alpha in") << QSize(65, 70) << 4 << 16 << int(QImage::Format_ARGB32);
     QTest::newRow("box wider than the picture") << QSize(9, 80) << 60 << 16 << premultiplied;
     QTest::newRow("one column") << QSize(1, 150) << 5 << 16 << premultiplied;
