@@ -401,7 +401,7 @@ void RtcHost::run()
     const std::shared_ptr<rtc::HostShared> shared = d->shared;
     std::vector<uint8_t> buf(rtc::kDatagram);
     auto nextTick = std::chrono::steady_clock::now();
-    LateTurns turns(std::chrono::milliseconds(rtc::kPollMs));
+    LateTurns turns{std::chrono::milliseconds(rtc::kPollMs)};
     turns.turn(nextTick.time_since_epoch());
     while (!d->stopping) {
         pollfd p{shared->fd, POLLIN, 0};
