@@ -5,6 +5,7 @@
 #include "common/look.h"
 #include "common/openaddress.h"
 #include "common/outsidetext.h"
+#include "common/unittexts.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/exporter.h"
@@ -429,7 +430,7 @@ QWidget *RenderDialog::buildVideoTab()
     m_rateMode->addItem(tr("Constant bit rate (CBR)"), QStringLiteral("cbr"));
     m_rateMode->addItem(tr("Constant quality"), QStringLiteral("quality"));
     form->addRow(tr("Bit rate"), m_rateMode);
-    m_videoKbps = spinBox(500, 400000, 500, QStringLiteral(" kbit/s"));
+    m_videoKbps = spinBox(500, 400000, 500, tr(" kbit/s"));
     form->addRow(tr("Video bit rate"), m_videoKbps);
     m_quality = spinBox(1, 100, 1, QStringLiteral(" %"));
     m_quality->setValue(70);
@@ -478,7 +479,7 @@ QWidget *RenderDialog::buildSoundTab()
     form->addRow(tr("Codec"), m_audioCodec);
     m_audioKbps = new QComboBox;
     for (int kbps : {96, 128, 160, 192, 256, 320, 384, 512})
-        m_audioKbps->addItem(QStringLiteral("%1 kbit/s").arg(kbps), kbps);
+        m_audioKbps->addItem(bitrateText(kbps), kbps);
     form->addRow(tr("Bit rate"), m_audioKbps);
     m_channels = new QComboBox;
     m_channels->setToolTip(tr("5.1 and 7.1: tracks marked Dialogue in the mixer go to the centre speaker, the lows "
@@ -818,12 +819,12 @@ void RenderDialog::updateCodecControls(bool fromVideoCodec)
         const int chosen = m_sampleRate->currentData().toInt();
         m_sampleRate->clear();
         if (all || a != QLatin1String("opus"))
-            m_sampleRate->addItem(QStringLiteral("44.1 kHz"), 44100);
-        m_sampleRate->addItem(QStringLiteral("48 kHz"), 48000);
+            m_sampleRate->addItem(tr("%1 kHz").arg(figureText(44100 / 1000.0, -1)), 44100);
+        m_sampleRate->addItem(tr("%1 kHz").arg(figureText(48000 / 1000.0, -1)), 48000);
         if (all || a == QLatin1String("aac"))
-            m_sampleRate->addItem(QStringLiteral("96 kHz"), 96000);
+            m_sampleRate->addItem(tr("%1 kHz").arg(figureText(96000 / 1000.0, -1)), 96000);
         if (all)
-            m_sampleRate->addItem(QStringLiteral("192 kHz"), 192000);
+            m_sampleRate->addItem(tr("%1 kHz").arg(figureText(192000 / 1000.0, -1)), 192000);
         const int at = m_sampleRate->findData(chosen);
         m_sampleRate->setCurrentIndex(at >= 0 ? at : m_sampleRate->findData(48000));
     }

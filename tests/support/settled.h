@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QRect>
 #include <QTest>
+#include <QWidget>
 
 namespace testsupport {
 
@@ -21,6 +24,18 @@ auto settled(Look look, int quietMs = 200, int boundMs = 10000)
         before = std::move(now);
     }
     return before;
+}
+
+// A window once it and every widget shown in it stand still.
+inline void settledWindow(QWidget &w)
+{
+    settled([&w] {
+        QList<QRect> places{QRect(w.pos(), w.size())};
+        for (const QWidget *c : w.findChildren<QWidget *>())
+            if (c->isVisible())
+                places << QRect(c->mapTo(&w, QPoint(0, 0)), c->size());
+        return places;
+    });
 }
 
 } // namespace testsupport

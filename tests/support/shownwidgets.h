@@ -18,14 +18,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionTab>
 #include <QStyleOptionToolButton>
-#include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBoundaryFinder>
@@ -156,6 +157,40 @@ inline QList<ShownText> shownTexts(const QWidget *root)
         }
     }
     return out;
+}
+
+// The shown texts of a window (or a part of it) that hold an English word,
+// as a window in another language must not: two Latin letters or more with a
+// small one among them, once the names of products, formats and codecs kept
+// in every language are taken out.
+inline QStringList englishLeft(const QWidget *root)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]*[a-z][A-Za-z]*"));
+    static const QStringList names{QStringLiteral("Windows Media Foundation"),
+                                   QStringLiteral("Intel Quick Sync"),
+                                   QStringLiteral("Dolby Digital"),
+                                   QStringLiteral("Apple Lossless"),
+                                   QStringLiteral("QuickTime"),
+                                   QStringLiteral("Matroska"),
+                                   QStringLiteral("ProRes"),
+                                   QStringLiteral("DNxHR"),
+                                   QStringLiteral("WebM"),
+                                   QStringLiteral("Opus"),
+                                   QStringLiteral("Plus")};
+    QStringList left;
+    for (const ShownText &t : shownTexts(root)) {
+        QString rest = t.text;
+        for (const QString &name : names)
+            rest.remove(name);
+        for (auto m = word.globalMatch(rest); m.hasNext();) {
+            if (m.next().capturedLength() >= 2) {
+                left << QStringLiteral("%1  [%2]").arg(t.text, t.where);
+                break;
+            }
+        }
+    }
+    left.removeDuplicates();
+    return left;
 }
 
 // The advance of the widest line of a text.

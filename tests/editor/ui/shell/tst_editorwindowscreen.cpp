@@ -4,8 +4,8 @@
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
-#include "editor/startup/shellwindow.h"
 #include "editor/model/animation.h"
+#include "editor/startup/shellwindow.h"
 #include "editor/ui/effects/effectcontrols.h"
 #include "editor/ui/effects/keyframelane.h"
 #include "editor/ui/export/exportarea.h"
@@ -18,6 +18,7 @@
 #include "editor/ui/timeline/timelinegeometry.h"
 #include "editor/ui/timeline/timelinewidget.h"
 #include "editor/ui/widgets/timecode.h"
+#include "tests/editor/ui/exportwindows.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/offscreenscreen.h"
 #include "tests/support/projectbuilder.h"
@@ -29,10 +30,10 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -104,8 +105,8 @@ private slots:
     }
     void mainWindowOpensWithin_data() { addLanguages(); }
     void mainWindowOpensWithin();
-    void renderQueueOpensWithin_data() { addLanguages(); }
-    void renderQueueOpensWithin();
+    void exportWindowsOpenWithinAndWhole_data();
+    void exportWindowsOpenWithinAndWhole();
     void mixerPageOpensWithin_data() { addLanguages(); }
     void mixerPageOpensWithin();
     void shortcutsDialogOpensWithin_data() { addLanguages(); }
@@ -131,21 +132,38 @@ void TstEditorWindowScreen::mainWindowOpensWithin()
     QVERIFY2(withinWorkArea(f.w()), qPrintable(placeOf(f.w())));
 }
 
-void TstEditorWindowScreen::renderQueueOpensWithin()
+void TstEditorWindowScreen::exportWindowsOpenWithinAndWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("window");
+    for (const char *code : {"en", "ru", "hy"})
+        for (const char *window : {"render queue", "export"})
+            QTest::addRow("%s %s", code, window) << QString::fromLatin1(code) << QString::fromLatin1(window);
+}
+
+// The render queue and the Export dialog as they open: within the work area,
+// every text whole, none left in English; the dialog's every tab.
+void TstEditorWindowScreen::exportWindowsOpenWithinAndWhole()
 {
     QFETCH(QString, language);
+    QFETCH(QString, window);
     Language installed(language);
     WindowFixture f;
     openMainWindow(f.w());
     QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
-    f.w().exportArea()->showRenderQueue();
-    QWidget *queue = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top != &f.w() && top->isVisible() && top->inherits("editor::RenderQueueWindow"))
-            queue = top;
-    QVERIFY(queue);
-    QVERIFY(QTest::qWaitForWindowExposed(queue));
-    QVERIFY2(withinWorkArea(*queue), qPrintable(placeOf(*queue)));
+    QWidget *opened = openExportWindow(f, window);
+    QVERIFY(opened);
+    QVERIFY2(withinWorkArea(*opened), qPrintable(placeOf(*opened)));
+    QStringList faults;
+    onEachPage(opened, [&](int) {
+        for (const testsupport::CutText &t :
+             testsupport::cutTexts(opened) + testsupport::cutInHeight(opened) + testsupport::cutComboTexts(opened))
+            faults << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+        if (language != QLatin1String("en"))
+            faults << testsupport::englishLeft(opened);
+    });
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void TstEditorWindowScreen::mixerPageOpensWithin()

@@ -2,17 +2,20 @@
 // (openbox on a private screen), in each language: made as small as a user
 // can make it, it stops at its least size, and there every key and label of
 // its bars and docks shows its whole text, also with the mixer opened, and
-// every key of the timeline's tool rail stands whole; opened to the screen,
+// every key of the timeline's tool rail stands whole; the render queue and
+// the Export dialog opened over it, each made as small as it goes, show every
+// text whole and none left in English; opened to the screen,
 // the mixer's strips stand whole in it, and the rail's keys stand whole on
 // it, also while a notice shows.
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/languagechoice.h"
 #include "editor/startup/shellwindow.h"
+#include "editor/ui/panels/panelsarea.h"
 #include "editor/ui/shell/barsarea.h"
 #include "editor/ui/shell/editorlook.h"
 #include "editor/ui/shell/editorwindow.h"
-#include "editor/ui/panels/panelsarea.h"
+#include "tests/editor/ui/exportwindows.h"
 #include "tests/editor/ui/mixerstrips.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/settled.h"
@@ -53,18 +56,6 @@ void addLanguagesWith(const char *column)
             QTest::addRow("%s%s%s", code, with ? " " : "", with ? column : "") << QString::fromLatin1(code) << with;
 }
 
-// The window once it, its docks and what they hold stand still.
-void settle(EditorWindow &w)
-{
-    testsupport::settled([&w] {
-        QList<QRect> places{QRect(w.pos(), w.size())};
-        for (const QWidget *c : w.findChildren<QWidget *>())
-            if (c->isVisible())
-                places << QRect(c->mapTo(&w, QPoint(0, 0)), c->size());
-        return places;
-    });
-}
-
 QString line(const testsupport::CutText &t)
 {
     return QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
@@ -78,6 +69,22 @@ QStringList cutLines(QWidget *part)
         cut << line(t);
     cut.removeDuplicates();
     return cut;
+}
+
+// Opens over the window what a row names: the mixer dock, or the render
+// queue or Export dialog, which it returns made as small as a user can make it.
+QWidget *openOver(WindowFixture &f, const QString &what)
+{
+    if (what == QLatin1String("mixer")) {
+        f.w().panels()->showDock(QStringLiteral("mixer"));
+        return nullptr;
+    }
+    QWidget *window = openExportWindow(f, what);
+    if (!window)
+        return nullptr;
+    // The window manager gives it its least size, which the settling below waits on.
+    window->resize(1, 1);
+    return window;
 }
 
 // A picture for a person to look at, where JORV_WINDOW_PICTURES names a folder.
@@ -132,11 +139,20 @@ private slots:
         applyLook(qApp, false, false);
         editorStyleSheet(qApp);
     }
-    void smallestWindowReadsWhole_data() { addLanguagesWith("mixer"); }
+    void smallestWindowReadsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("opened");
+        for (const char *code : {"en", "ru", "hy"})
+            for (const char *opened : {"", "mixer", "render queue", "export"})
+                QTest::addRow("%s%s%s", code, *opened ? " " : "", opened)
+                    << QString::fromLatin1(code) << QString::fromLatin1(opened);
+    }
     void smallestWindowReadsWhole()
     {
         QFETCH(QString, language);
-        QFETCH(bool, mixer);
+        QFETCH(QString, opened);
+        const bool mixer = opened == QLatin1String("mixer");
         Language installed(language);
         WindowFixture f;
         openMainWindow(f.w());
@@ -145,10 +161,25 @@ private slots:
         f.w().showNormal();
         f.w().resize(160, 120);
         QTRY_COMPARE_WITH_TIMEOUT(f.w().size(), EditorWindow::kMinimumSize, 10000);
-        // The mixer opened there, as its key on the timeline bar opens it.
-        if (mixer)
-            f.w().panels()->showDock(QStringLiteral("mixer"));
-        settle(f.w());
+        // The mixer opened there, as its key on the timeline bar opens it, or a window over it.
+        QWidget *over = opened.isEmpty() ? nullptr : openOver(f, opened);
+        QVERIFY(mixer || opened.isEmpty() || over);
+        testsupport::settledWindow(f.w());
+        if (over) {
+            QStringList faults;
+            onEachPage(over, [&](int page) {
+                keepPicture(over, QStringLiteral("%1-smallest-%2-%3").arg(language, opened).arg(page));
+                faults << cutLines(over)
+                       << (language == QLatin1String("en") ? QStringList() : testsupport::englishLeft(over));
+                for (const testsupport::CutText &t : testsupport::cutComboTexts(over))
+                    faults << line(t);
+            });
+            faults.removeDuplicates();
+            for (const QString &l : std::as_const(faults))
+                qInfo().noquote() << language << opened << l;
+            QCOMPARE(faults.size(), 0);
+            return;
+        }
         if (mixer)
             QVERIFY(!f.w().findChildren<QWidget *>(QStringLiteral("mixerStrip")).isEmpty());
         keepPicture(&f.w(), language + (mixer ? QStringLiteral("-smallest-mixer") : QStringLiteral("-smallest")));
@@ -169,7 +200,7 @@ private slots:
         openMainWindow(f.w());
         QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
         f.w().panels()->showDock(QStringLiteral("mixer"));
-        settle(f.w());
+        testsupport::settledWindow(f.w());
         keepPicture(&f.w(), language + QStringLiteral("-laptop-mixer"));
         const QList<QWidget *> aside = stripsScrolledAside(&f.w());
         int whole = 0;
@@ -198,7 +229,7 @@ private slots:
         if (notice)
             f.w().bars()->showStatus(
                 QStringList(4, QStringLiteral("camera_C_close_up_of_the_guest_second_take.png")).join(QStringLiteral(", ")));
-        settle(f.w());
+        testsupport::settledWindow(f.w());
         keepPicture(&f.w(), language + (notice ? QStringLiteral("-laptop-notice") : QStringLiteral("-laptop")));
         const QStringList faults = railFaults(f.w());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
