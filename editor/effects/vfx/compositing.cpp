@@ -129,16 +129,29 @@ void composite3d(Ctx &ctx)
     const QRgb airWord = airs[std::clamp(rounded(v[1]), 0, 3)];
     const float air[3] = {float(qRed(airWord)) / 255.f, float(qGreen(airWord)) / 255.f, float(qBlue(airWord)) / 255.f};
 
-    const QImage src = copiedInBands(picture);
+    // A shot with no see-through pixel stays opaque through the haze, the
+    // blur and the wrap: its matte and the matte's blur are 1 everywhere, and
+    // a shadow drawn behind it never shows, so the copy of it they read is
+    // not made.
+    const bool opaque = allOpaque(picture);
+    const QImage src = opaque ? QImage() : copiedInBands(picture);
     QImage &work = picture;
     if (e > 0)
         eachLevel(work, [&](int channel, float c) { return c + (air[channel] - c) * (e * 0.55f); });
     if (f > 0 && e > 0)
         work = blurred(work, std::max(1, int(f * e * 10 * float(ctx.scale))));
     if (w > 0) {
-        const Matte A = alphaOf(src);
-        Matte B = A;
-        blurMatte(B, W, H, std::max(2, int(ctx.scale * 12)));
+        Matte A, B;
+        if (opaque) {
+            A.assign(size_t(W), 1.f);
+        } else {
+            A = alphaOf(src);
+            B = A;
+            blurMatte(B, W, H, std::max(2, int(ctx.scale * 12)));
+        }
+        // Row y of a matte: the one row of ones serves every row of an opaque shot.
+        const size_t matteRow = opaque ? 0 : size_t(W);
+        const float *blurredAlpha = opaque ? A.data() : B.data();
         // As eachPixel, the three channels side by side in the lanes of one
         // register, each taking the same float steps as alone.
         const __m128 airLanes = _mm_set_ps(0.f, air[0], air[1], air[2]);
@@ -149,7 +162,7 @@ void composite3d(Ctx &ctx)
             const __m128i zero = _mm_setzero_si128();
             for (int y = y0; y < y1; ++y) {
                 auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-                const float *a0 = A.data() + size_t(y) * size_t(W), *b0 = B.data() + size_t(y) * size_t(W);
+                const float *a0 = A.data() + size_t(y) * matteRow, *b0 = blurredAlpha + size_t(y) * matteRow;
                 const auto one = [&](int x) {
                     const uint32_t p = row[x], a = p >> 24;
                     if (a == 0)
@@ -184,7 +197,7 @@ void composite3d(Ctx &ctx)
             }
         });
     }
-    if (g > 0) {
+    if (g > 0 && !opaque) {
         const QRectF box = opaqueBounds(src);
         const double cx = box.center().x(), bottom = box.top() + box.height();
         // Drawn whole and filled, pixel by pixel: band by band.

@@ -5,6 +5,7 @@
 #include <QColorSpace>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -164,6 +165,27 @@ void blurMatte(Matte &matte, int width, int height, int radius)
                 m[x] = float((row[x] >> 16) & 255) / 255.f;
         }
     });
+}
+
+bool allOpaque(const QImage &picture)
+{
+    if (picture.depth() != 32)
+        return false;
+    const int w = picture.width();
+    const uchar *bits = picture.constBits();
+    const qsizetype stride = picture.bytesPerLine();
+    std::atomic<bool> seeThrough{false};
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1 && !seeThrough.load(std::memory_order_relaxed); ++y) {
+            const auto *row = reinterpret_cast<const uint32_t *>(bits + stride * y);
+            uint32_t all = ~0u;
+            for (int x = 0; x < w; ++x)
+                all &= row[x];
+            if ((all >> 24) != 255)
+                seeThrough.store(true, std::memory_order_relaxed);
+        }
+    });
+    return !seeThrough.load();
 }
 
 QImage copiedInBands(const QImage &picture)

@@ -26,6 +26,8 @@ void setAlpha(QImage &picture, const Matte &matte);
 // Square minimum (grow false) or maximum (grow true) filter of side 2r + 1.
 void spread(Matte &matte, int width, int height, int radius, bool grow);
 void blurMatte(Matte &matte, int width, int height, int radius);
+// Whether every pixel of a 32-bit picture has alpha 255.
+bool allOpaque(const QImage &picture);
 // picture.copy(), its rows copied in bands.
 QImage copiedInBands(const QImage &picture);
 // The matte as opaque grey, white where kept.

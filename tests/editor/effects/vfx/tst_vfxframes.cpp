@@ -101,6 +101,12 @@ struct Expected
 const Expected kExpected[] = {
 #include "vfxframes_digests.inc"
 };
+// The tools that take a cut-out, on the whole opaque scene, as a shot with
+// no alpha of its own comes to them.
+const Expected kOnWholeScene[] = {
+    {"composite3d", -1, 0, {"823697e16b246d9b", "823697e16b246d9b", "d26d610ef790c36b", "d26d610ef790c36b"}},
+    {"composite3d", 2, 100, {"6ffc2cde8ddb54bc", "6ffc2cde8ddb54bc", "d26d610ef790c36b", "d26d610ef790c36b"}},
+};
 // clang-format on
 
 } // namespace
@@ -113,15 +119,21 @@ void TestVfxFrames::sameBytes_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("t");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("wholeScene");
     const QSize sizes[] = {QSize(480, 270), QSize(333, 187)};
     const double times[] = {0.4, 2.2};
-    for (const Expected &row : kExpected)
+    const auto add = [&](const Expected &row, bool wholeScene) {
         for (int s = 0; s < 2; ++s)
             for (int k = 0; k < 2; ++k)
-                QTest::addRow("%s %d=%g %dx%d %.1f", row.id, row.param, row.value, sizes[s].width(), sizes[s].height(),
-                              times[k])
+                QTest::addRow("%s%s %d=%g %dx%d %.1f", row.id, wholeScene ? " whole scene" : "", row.param, row.value,
+                              sizes[s].width(), sizes[s].height(), times[k])
                     << QString::fromLatin1(row.id) << row.param << row.value << sizes[s] << times[k]
-                    << QString::fromLatin1(row.digests[s * 2 + k]);
+                    << QString::fromLatin1(row.digests[s * 2 + k]) << wholeScene;
+    };
+    for (const Expected &row : kExpected)
+        add(row, false);
+    for (const Expected &row : kOnWholeScene)
+        add(row, true);
 }
 
 void TestVfxFrames::sameBytes()
@@ -132,6 +144,7 @@ void TestVfxFrames::sameBytes()
     QFETCH(QSize, size);
     QFETCH(double, t);
     QFETCH(QString, expected);
+    QFETCH(bool, wholeScene);
     const int row = afx::toolIndex(id);
     QVERIFY(row >= 0);
     FxTool tool = afx::defaultTool(row);
@@ -145,6 +158,8 @@ void TestVfxFrames::sameBytes()
         picture = screen(size, qRgb(30, 190, 70));
     } else if (id == QLatin1String("blueScreen")) {
         picture = screen(size, qRgb(25, 60, 200));
+    } else if (wholeScene) {
+        picture = scene(size);
     } else if (id == QLatin1String("rotoscoping") || id == QLatin1String("digitalDouble")
                || id == QLatin1String("composite3d")) {
         picture = cutOut(size);
