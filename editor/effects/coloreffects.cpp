@@ -2,6 +2,7 @@
 
 #include "editor/effects/builtinrows.h"
 #include "editor/effects/colourops.h"
+#include "editor/effects/lanetypes.h"
 #include "editor/effects/widepixels.h"
 
 #include "common/srgbcurve.h"
@@ -58,31 +59,41 @@ using FV = fast::F4;
 } // namespace turn4
 
 // hueSaturation's pixel function for each width's groups: each form's steps
-// run inside a function built for that width, which inlines them.
+// run inside a function built for that width, which inlines them, with the
+// values spread over that width's lanes.
 template <bool forward, bool keep>
 struct HueTurner
 {
-    const HueTurn &k;
+    const turn16::TurnLanes *widest;
+    const turn8::TurnLanes *wide;
+    const turn4::TurnLanes &four;
     JORV_WIDEST void operator()(fast::F16 &r, fast::F16 &g, fast::F16 &b) const
     {
-        turn16::turn<forward, keep>(r, g, b, k);
+        turn16::turn<forward, keep>(r, g, b, *widest);
     }
-    JORV_WIDE void operator()(fast::F8 &r, fast::F8 &g, fast::F8 &b) const { turn8::turn<forward, keep>(r, g, b, k); }
-    void operator()(F4 &r, F4 &g, F4 &b) const { turn4::turn<forward, keep>(r, g, b, k); }
+    JORV_WIDE void operator()(fast::F8 &r, fast::F8 &g, fast::F8 &b) const
+    {
+        turn8::turn<forward, keep>(r, g, b, *wide);
+    }
+    void operator()(F4 &r, F4 &g, F4 &b) const { turn4::turn<forward, keep>(r, g, b, four); }
 };
 
 // One row of hueSaturation, sixteen or eight pixels a group, the tail four at a time.
 template <bool forward, bool keep>
 JORV_WIDEST __attribute__((flatten)) void hueTurnRowWidest(const uint32_t *in, uint32_t *out, int w, const HueTurn &k)
 {
-    HueTurner<forward, keep> pixel{k};
+    const turn16::TurnLanes lanes = turn16::turnLanes(k);
+    const turn4::TurnLanes four = turn4::turnLanes(k);
+    HueTurner<forward, keep> pixel{&lanes, nullptr, four};
     fast::detail::colourGroups<fast::U16>(in, out, w, pixel);
 }
 
 template <bool forward, bool keep>
 JORV_WIDE __attribute__((flatten)) void hueTurnRowWide(const uint32_t *in, uint32_t *out, int w, const HueTurn &k)
 {
-    HueTurner<forward, keep> pixel{k};
+    const turn8::TurnLanes lanes = turn8::turnLanes(k);
+    const turn4::TurnLanes four = turn4::turnLanes(k);
+    HueTurner<forward, keep> pixel{nullptr, &lanes, four};
     fast::detail::colourGroups<fast::U8>(in, out, w, pixel);
 }
 
@@ -103,7 +114,8 @@ void hueSaturation(EffectCtx &c)
                 hueTurnRowWide<f, keep>(in, out, w, k);
         };
         if (!fast::eachRowWide(*c.img, row)) {
-            const HueTurner<f, keep> pixel{k};
+            const turn4::TurnLanes four = turn4::turnLanes(k);
+            const HueTurner<f, keep> pixel{nullptr, nullptr, four};
             fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) { pixel(r, g, b); });
         }
     };

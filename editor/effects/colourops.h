@@ -57,9 +57,11 @@ inline F4 vmin(F4 a, F4 b)
 {
     return b < a ? b : a;
 }
+// |a| by clearing the sign bit, +0 for -0 as std::fabs gives it: one step
+// where a choice between a and -a takes four.
 inline F4 vabs(F4 a)
 {
-    return a < splat(0.f) ? -a : a;
+    return F4(I4(a) & splatI(0x7fffffff));
 }
 inline F4 luma(F4 r, F4 g, F4 b)
 {
@@ -81,12 +83,13 @@ template <int K = 7>
 inline F4 moduloPositive(F4 x, float y)
 {
     static_assert(K >= 1 && K < 8);
-    F4 n = splat(0.f);
-    for (int k = 1; k <= K; ++k) {
-        const F4 t = splat(float(k) * y);
-        n = x >= t ? splat(float(k)) : n;
-    }
-    return n == splat(0.f) ? x : x - n * splat(y);
+    // The thresholds rise with k, so n is their count: a true comparison
+    // is -1. Without a blend, a subtraction a threshold beats a choice.
+    I4 n = splatI(0);
+    for (int k = 1; k <= K; ++k)
+        n -= I4(x >= splat(float(k) * y));
+    // Where n is 0, x - 0 y is x itself.
+    return x - toFloat(n) * splat(y);
 }
 
 // Where the pixel function runs: the four lanes' columns and the row.
@@ -340,13 +343,14 @@ inline void rgbToHsv(F4 r, F4 g, F4 b, F4 &h, F4 &s, F4 &v)
     v = mx;
     s = mx > splat(1e-6f) ? d / mx : splat(0.f);
     // Lanes with d < 1e-6 take hue 0; the division there is never used.
-    const F4 dd = d < splat(1e-6f) ? splat(1.f) : d;
+    const F4 dd = vmax(d, splat(1e-6f));
     // One division a lane: the numerator and offset of the lane's own case.
     const auto isR = mx == r, isG = mx == g;
     const F4 num = isR ? g - b : (isG ? b - r : r - g);
     const F4 off = isR ? splat(6.f) : (isG ? splat(2.f) : splat(4.f));
     const F4 q = num / dd + off;
-    h = splat(60.f) * (isR ? moduloPositive<1>(q, 6.f) : q);
+    // modulo(q, 6) of the red lanes: 6 off from 6 on, else 0 off, which keeps q.
+    h = splat(60.f) * (q - ((isR & (q >= splat(6.f))) ? splat(6.f) : splat(0.f)));
     h = d < splat(1e-6f) ? splat(0.f) : h;
 }
 
