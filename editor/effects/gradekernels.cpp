@@ -105,11 +105,14 @@ struct NoWide
 // A row with runs of opaque pixels (as many as the word vector I holds)
 // through the wide form (and the vignette); other pixels through one.
 template <typename I, typename W, typename One>
-GRADE_LANES void laneRuns(uint32_t *row, int w, int y, const W &wideForm, bool vignetted, const Vignette &v,
+GRADE_LANES void laneRuns(uint32_t *row, int w, int y, const W &form, bool vignetted, const Vignette &vignette,
                           const One &one)
 {
     using V = typename vfx::fast::LaneTypes<I>::F;
     constexpr int n = int(sizeof(I) / 4);
+    // A copy of its own, which the row's stores cannot reach, so its settings stay in registers.
+    const W wideForm = form;
+    const Vignette v = vignette;
     int x = 0;
     for (; x + n <= w; x += n) {
         uint32_t *px = row + x;
@@ -121,12 +124,12 @@ GRADE_LANES void laneRuns(uint32_t *row, int w, int y, const W &wideForm, bool v
         V r, g, b;
         wide::levels(wide::loadWords<I>(px), r, g, b);
         wideForm(r, g, b);
-        wide::storeOpaque(px, r, g, b);
         if (vignetted) {
-            wide::levels(wide::loadWords<I>(px), r, g, b);
+            // The vignette starts from the bytes of the first step.
+            r = wide::requantized(r), g = wide::requantized(g), b = wide::requantized(b);
             wide::vignette(x, y, v.amount, v.cx, v.cy, v.k, r, g, b);
-            wide::storeOpaque(px, r, g, b);
         }
+        wide::storeOpaque(px, r, g, b);
     }
     for (; x < w; ++x)
         one(x);
@@ -227,7 +230,7 @@ void eachPixelVignetted(QImage &picture, F pixel, float amount, const W &wideFor
 // cineGrade's look on four, eight or sixteen opaque pixels.
 struct CineWide
 {
-    const CineLook *look;
+    CineLook look; // a copy: the stores of a row would otherwise reload it
     float strength, k, clampedK, fade, protect;
 
     GRADE_LANES void operator()(wide::F4 &r, wide::F4 &g, wide::F4 &b) const { apply(r, g, b); }
@@ -242,10 +245,10 @@ struct CineWide
         const V ir = r, ig = g, ib = b;
         const V Y = wide::luma(r, g, b);
         const V sh = (1 - Y) * (1 - Y), hi = Y * Y;
-        r = r + sh * look->shadow[0] + hi * look->highlight[0];
-        g = g + sh * look->shadow[1] + hi * look->highlight[1];
-        b = b + sh * look->shadow[2] + hi * look->highlight[2];
-        wide::saturate(r, g, b, look->saturation);
+        r = r + sh * look.shadow[0] + hi * look.highlight[0];
+        g = g + sh * look.shadow[1] + hi * look.highlight[1];
+        b = b + sh * look.shadow[2] + hi * look.highlight[2];
+        wide::saturate(r, g, b, look.saturation);
         r = curve(r), g = curve(g), b = curve(b);
         const V p = wide::skinWeight(ir, ig, ib) * protect;
         r = back(r, ir, p), g = back(g, ig, p), b = back(b, ib, p);
@@ -280,10 +283,10 @@ struct BleachWide
         wide::saturate(r, g, b, 1 - 0.7f * silver);
         r = curve(r, ir), g = curve(g, ig), b = curve(b, ib);
     }
+    // An opaque level lies within 0..1, where the scalar path's clamp gives it back.
     template <typename V, typename M>
-    GRADE_LANES static V blend(V c, V Y, M dark)
+    GRADE_LANES static V blend(V m, V Y, M dark)
     {
-        const V m = wide::clamp01(c);
         return dark ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
     }
     template <typename V>
@@ -1049,7 +1052,7 @@ void cineGrade(Ctx &ctx)
                 return in[ch] + (back - in[ch]) * strength;
             });
         },
-        vignette * 0.7f, CineWide{&look, strength, k, clamp01(k), fade, protect});
+        vignette * 0.7f, CineWide{look, strength, k, clamp01(k), fade, protect});
 }
 
 void filmPrint(Ctx &ctx)

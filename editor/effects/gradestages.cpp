@@ -346,11 +346,21 @@ GRADE_SEC inline DV floorV(DV v)
     return DV(_mm256_floor_pd(__m256d(v)));
 }
 
+GRADE_SEC inline DV lesserV(DV a, DV b)
+{
+    return DV(_mm256_min_pd(__m256d(a), __m256d(b)));
+}
+
+GRADE_SEC inline DV greaterV(DV a, DV b)
+{
+    return DV(_mm256_max_pd(__m256d(a), __m256d(b)));
+}
+
 GRADE_SEC inline LV byteV(DV c)
 {
     // clamp(roundUp(255 c), 0, 255): int(v + 0.5) truncates towards zero.
     const DV t = DV(_mm256_round_pd(__m256d(255.0 * c + 0.5), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-    const DV k = t < 0.0 ? splatV(0) : t > 255.0 ? splatV(255) : t;
+    const DV k = lesserV(splatV(255), greaterV(splatV(0), t));
     return __builtin_convertvector(k, LV);
 }
 
@@ -399,13 +409,23 @@ inline DV floorV(DV v)
     return DV(_mm_cvtepi32_pd(_mm_cvttpd_epi32(__m128d(v))));
 }
 
+inline DV lesserV(DV a, DV b)
+{
+    return DV(_mm_min_pd(__m128d(a), __m128d(b)));
+}
+
+inline DV greaterV(DV a, DV b)
+{
+    return DV(_mm_max_pd(__m128d(a), __m128d(b)));
+}
+
 // clamp(roundUp(255 c), 0, 255), clamped before truncating: the same for
 // every value, as int(v + 0.5) truncates towards zero; through 32-bit lanes
 // as floorV.
 inline LV byteV(DV c)
 {
     const DV t = 255.0 * c + 0.5;
-    const DV k = t < 0.0 ? splatV(0) : t > 255.0 ? splatV(255) : t;
+    const DV k = lesserV(splatV(255), greaterV(splatV(0), t));
     return LV(_mm_unpacklo_epi32(_mm_cvttpd_epi32(__m128d(k)), _mm_setzero_si128()));
 }
 

@@ -79,6 +79,35 @@ inline F4 levelLookup(const float *table, F4 c)
     return F4{table[v[0]], table[v[1]], table[v[2]], table[v[3]]};
 }
 
+// a < b ? a : b, lane by lane: one instruction where a select takes several
+// (the baseline has no blend).
+inline F4 lesser(F4 a, F4 b)
+{
+    return F4(_mm_min_ps(__m128(a), __m128(b)));
+}
+GRADE_WIDE inline F8 lesser(F8 a, F8 b)
+{
+    return F8(_mm256_min_ps(__m256(a), __m256(b)));
+}
+GRADE_WIDEST inline F16 lesser(F16 a, F16 b)
+{
+    return F16(_mm512_min_ps(__m512(a), __m512(b)));
+}
+
+// a > b ? a : b, lane by lane.
+inline F4 greater(F4 a, F4 b)
+{
+    return F4(_mm_max_ps(__m128(a), __m128(b)));
+}
+GRADE_WIDE inline F8 greater(F8 a, F8 b)
+{
+    return F8(_mm256_max_ps(__m256(a), __m256(b)));
+}
+GRADE_WIDEST inline F16 greater(F16 a, F16 b)
+{
+    return F16(_mm512_max_ps(__m512(a), __m512(b)));
+}
+
 #define FV F4
 #define IV I4
 #define GRADE_LANES_TARGET
@@ -116,20 +145,6 @@ GRADE_WIDE inline I8 pairSums(I8 a, I8 w)
 GRADE_WIDEST inline I16 pairSums(I16 a, I16 w)
 {
     return I16(_mm512_madd_epi16(__m512i(a), __m512i(w)));
-}
-
-// The smaller of a and b, lane by lane (neither a NaN).
-inline F4 lesser(F4 a, F4 b)
-{
-    return F4(_mm_min_ps(__m128(a), __m128(b)));
-}
-GRADE_WIDE inline F8 lesser(F8 a, F8 b)
-{
-    return F8(_mm256_min_ps(__m256(a), __m256(b)));
-}
-GRADE_WIDEST inline F16 lesser(F16 a, F16 b)
-{
-    return F16(_mm512_min_ps(__m512(a), __m512(b)));
 }
 
 } // namespace editor::afx::wide

@@ -68,6 +68,22 @@ QImage graded(const QImage &picture, const FxTool &t, bool *known = nullptr, int
     return img;
 }
 
+// A kernel's former per-pixel pass, which its vector forms must match byte for byte.
+void runFormerKernel(const QString &id, QImage &picture, const FxTool &t)
+{
+    const QHash<QString, void (*)(Ctx &)> former{{"cineGrade", &gradereference::kernels::cineGrade},
+                                                 {"dayForNight", &gradereference::kernels::dayForNight},
+                                                 {"aces", &gradereference::kernels::aces},
+                                                 {"bleachBypass", &gradereference::kernels::bleachBypass},
+                                                 {"colourMatch", &gradereference::kernels::colorMatch}};
+    Ctx c;
+    c.img = &picture;
+    c.tool = &t;
+    c.t = 1.5;
+    c.clipId = 1;
+    former.value(id)(c);
+}
+
 QByteArray cubeText(int n, const std::function<void(double &, double &, double &)> &f)
 {
     QByteArray text = "TITLE \"test\"\nLUT_3D_SIZE " + QByteArray::number(n) + '\n';
@@ -508,17 +524,7 @@ private slots:
             }
         const FxTool t = tool(id, values);
         QImage expected = source.copy();
-        Ctx c;
-        c.img = &expected;
-        c.tool = &t;
-        c.t = 1.5;
-        c.clipId = 1;
-        const QHash<QString, void (*)(Ctx &)> former{{"cineGrade", &gradereference::kernels::cineGrade},
-                                                     {"dayForNight", &gradereference::kernels::dayForNight},
-                                                     {"aces", &gradereference::kernels::aces},
-                                                     {"bleachBypass", &gradereference::kernels::bleachBypass},
-                                                     {"colourMatch", &gradereference::kernels::colorMatch}};
-        former.value(id)(c);
+        runFormerKernel(id, expected, t);
         QVERIFY(expected != source);
         QCOMPARE(graded(source, t), expected);
         // The AVX2 form where an AVX-512 one exists, then the baseline one.
@@ -542,11 +548,14 @@ private slots:
         QTest::newRow("cineGrade") << "cineGrade" << QList<double>{};
         QTest::newRow("cineGrade cool, no vignette") << "cineGrade" << QList<double>{1, 100, -50, 0, 0, 100};
         QTest::newRow("cineGrade pastel, strong vignette") << "cineGrade" << QList<double>{4, 60, 100, 100, 100, 30};
+        QTest::newRow("bleachBypass") << "bleachBypass" << QList<double>{70, 40, 60, 0, 20};
+        QTest::newRow("bleachBypass full, no crush") << "bleachBypass" << QList<double>{100, 100, 0, 0, 0};
     }
 
     // Every seventh of the 2^24 opaque colours, then a row of every alpha:
     // the vector paths (the library's power for ACES) at every width, the
     // baseline's four lanes too, give the bytes of the per-pixel form.
+    // (Grain would draw on the picture after the kernel: these rows take none.)
     void kernelsEqualTheirFormerPassesOnAColourSweep()
     {
         QFETCH(QString, id);
@@ -561,12 +570,7 @@ private slots:
         }
         const FxTool t = tool(id, values);
         QImage expected = source.copy();
-        Ctx c;
-        c.img = &expected;
-        c.tool = &t;
-        c.t = 1.5;
-        c.clipId = 1;
-        (id == "aces" ? gradereference::kernels::aces : gradereference::kernels::cineGrade)(c);
+        runFormerKernel(id, expected, t);
         QCOMPARE(graded(source, t), expected);
         {
             const vfx::fast::ScopedNarrowVectors narrow;
