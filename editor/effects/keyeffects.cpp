@@ -11,7 +11,6 @@ namespace editor::vfx {
 
 namespace {
 
-using afx::clamp01;
 using afx::luma;
 using fast::F4;
 using fast::I4;
@@ -61,24 +60,87 @@ struct KeyTerms {
 // that the eight- and sixteen-lane ones, built inlined into the rows of
 // their widths, never pass a wide vector through a call.
 
+// packPremultiplied of a group of lanes without its cap of each channel at
+// alpha: with both factors clamped to [0, 1], each rounded step only grows
+// with the channel, so no channel byte passes the alpha byte anyway.
+// Channels known to lie in [0, 1] (bytes times 1/255) need no clamp either.
+template <bool InUnit = false, typename V>
+__attribute__((always_inline)) inline auto packUnder(const V &r, const V &g, const V &b, const V &a)
+{
+    using U = typename fast::LaneTypes<V>::U;
+    const V ca = fast::unitForByte(a);
+    const auto byte = [&](const V &c) {
+        return U(fast::toInt((InUnit ? c : fast::unitForByte(c)) * ca * 255.f + 0.5f));
+    };
+    return (U(fast::toInt(ca * 255.f + 0.5f)) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+}
+
+// vmax(v, 0) as maxps gives it: the same but for NaN, which a finite colour
+// never gives, and -0, whose product leaves the term it is taken from as it
+// is (those terms are never -0).
+inline F4 aboveZero(const F4 &v)
+{
+    return __builtin_ia32_maxps(v, F4{});
+}
+JORV_WIDE inline fast::F8 aboveZero(const fast::F8 &v)
+{
+    return fast::F8(_mm256_max_ps(__m256(v), _mm256_setzero_ps()));
+}
+JORV_WIDEST inline fast::F16 aboveZero(const fast::F16 &v)
+{
+    return fast::F16(_mm512_max_ps(__m512(v), _mm512_setzero_ps()));
+}
+
+// The key's steps on straight colour: the matte before alpha and the colour
+// with the spill taken out. The clamp of t is minps(maxps(t, 0), 1), which
+// differs from clamp01 only in the sign of a zero, which the smoothstep
+// loses (its first product squares it).
+template <typename V>
+__attribute__((always_inline)) inline void keyColour(const V &r, const V &g, const V &b, const KeyTerms &k, V &m,
+                                                     V &r2, V &g2, V &b2)
+{
+    const V Y = fast::luma(r, g, b), Cb = (b - Y) / 1.8556f, Cr = (r - Y) / 1.5748f;
+    const V along = Cb * k.ub + Cr * k.ur;
+    const V t = fast::unitForByte((along / k.L - k.lo) / k.span);
+    m = 1.f - t * t * (3.f - 2.f * t);
+    const V d = aboveZero(along) * k.spill;
+    const V Cb2 = Cb - d * k.ub, Cr2 = Cr - d * k.ur;
+    b2 = Cb2 * 1.8556f + Y, r2 = Cr2 * 1.5748f + Y;
+    g2 = (Y - 0.2126f * r2 - 0.0722f * b2) / 0.7152f;
+}
+
+// The bytes an opaque keyed colour is written with, and the straight colour
+// read back from them (a byte times 1/255 stays within [0, 1]).
+template <typename V>
+__attribute__((always_inline)) inline auto opaqueBytes(const V &c)
+{
+    return fast::toInt(fast::unitForByte(c) * 255.f + 0.5f);
+}
+template <typename V>
+__attribute__((always_inline)) inline V readBack(const V &c)
+{
+    return fast::toFloat(opaqueBytes(c)) * 0.003921569f;
+}
+
 // The matte m and spill-free colour of a group of words p (four, eight or
-// sixteen), every lane the same steps.
+// sixteen), every lane the same steps. Opaque groups skip alpha, which is 1
+// exactly and changes no product.
 template <typename U, typename V>
 __attribute__((always_inline)) inline void keyedLanes(U &p, const KeyTerms &k, V &m)
 {
+    V r, g, b, r2, g2, b2;
+    if (fast::allOpaque(p)) {
+        fast::unpackOpaque(p, r, g, b);
+        keyColour(r, g, b, k, m, r2, g2, b2);
+        p = fast::packOpaque(r2, g2, b2);
+        return;
+    }
     using I = typename fast::LaneTypes<U>::I;
     const V a = fast::toFloat(I(p >> 24)) / 255.f;
-    V r, g, b;
     fast::unpackAll(p, r, g, b);
-    const V Y = fast::luma(r, g, b), Cb = (b - Y) / 1.8556f, Cr = (r - Y) / 1.5748f;
-    const V along = Cb * k.ub + Cr * k.ur;
-    const V t = fast::clamp01((along / k.L - k.lo) / k.span);
-    m = (1.f - t * t * (3.f - 2.f * t)) * a;
-    const V d = fast::vmax(along, V{}) * k.spill;
-    const V Cb2 = Cb - d * k.ub, Cr2 = Cr - d * k.ur;
-    const V b2 = Cb2 * 1.8556f + Y, r2 = Cr2 * 1.5748f + Y;
-    const V g2 = (Y - 0.2126f * r2 - 0.0722f * b2) / 0.7152f;
-    p = fast::packPremultiplied(r2, g2, b2, a);
+    keyColour(r, g, b, k, m, r2, g2, b2);
+    m = m * a;
+    p = packUnder(r2, g2, b2, a);
 }
 
 template <typename V, typename I>
@@ -87,26 +149,55 @@ __attribute__((always_inline)) inline void matteBytes(const V &m, I &v)
     v = fast::toInt(m * 255.f + 0.5f);
 }
 
+// The matte m as grey words.
+template <typename U, typename V>
+__attribute__((always_inline)) inline void matteWords(U &p, const V &m)
+{
+    typename fast::LaneTypes<U>::I v;
+    matteBytes(m, v);
+    p = 0xFF000000u | (U(v) << 16) | (U(v) << 8) | U(v);
+}
+
 // The words p cut out with the matte m, or the matte itself shown.
 template <typename U, typename V>
 __attribute__((always_inline)) inline void cutOut(U &p, const V &m, bool showMatte)
 {
     if (showMatte) {
-        typename fast::LaneTypes<U>::I v;
-        matteBytes(m, v);
-        p = 0xFF000000u | (U(v) << 16) | (U(v) << 8) | U(v);
+        matteWords(p, m);
         return;
     }
     V r, g, b;
     fast::unpackAll(p, r, g, b);
-    p = fast::packPremultiplied(r, g, b, m);
+    p = packUnder(r, g, b, m);
+}
+
+// keyedLanes then cutOut with the group's own matte. An opaque group's keyed
+// words are opaque and read back as their bytes times 1/255: the colour goes
+// from the key's bytes to the cut without the words between.
+template <typename U>
+__attribute__((always_inline)) inline void keyAndCut(U &p, const KeyTerms &k, bool showMatte)
+{
+    using V = typename fast::LaneTypes<U>::F;
+    V m;
+    if (!fast::allOpaque(p)) {
+        keyedLanes(p, k, m);
+        cutOut(p, m, showMatte);
+        return;
+    }
+    V r, g, b, r2, g2, b2;
+    fast::unpackOpaque(p, r, g, b);
+    keyColour(r, g, b, k, m, r2, g2, b2);
+    if (showMatte)
+        matteWords(p, m);
+    else
+        p = packUnder<true>(readBack(r2), readBack(g2), readBack(b2), m);
 }
 
 // The choke's change of a matte value m from the blurred matte's byte u.
 template <typename V, typename I>
 __attribute__((always_inline)) inline void chokeMatte(V &m, const I &u, bool shrink)
 {
-    const V k = fast::clamp01(shrink ? (fast::toFloat(u) / 255.f - 0.5f) * 2.f : fast::toFloat(u) / 255.f * 2.f);
+    const V k = fast::unitForByte(shrink ? (fast::toFloat(u) / 255.f - 0.5f) * 2.f : fast::toFloat(u) / 255.f * 2.f);
     const V s = k * k * (3.f - 2.f * k);
     m = shrink ? (m < s ? m : s) : (s < m ? m : s);
 }
@@ -120,9 +211,24 @@ JORV_WIDE inline void bytesOf(const uint8_t *from, fast::I8 &v)
 {
     v = fast::I8(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(from))));
 }
+inline void bytesOf(const uint8_t *from, I4 &v)
+{
+    uint32_t word;
+    __builtin_memcpy(&word, from, sizeof word);
+    const __m128i zero = _mm_setzero_si128();
+    v = I4(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero), zero));
+}
 JORV_WIDEST inline void storeBytes(uint8_t *to, const fast::I16 &v)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm512_cvtepi32_epi8(__m512i(v)));
+}
+// The low byte of every lane, as a cast to uint8_t keeps it.
+inline void storeBytes(uint8_t *to, const I4 &v)
+{
+    const __m128i low = _mm_and_si128(__m128i(v), _mm_set1_epi32(255));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, low), low);
+    const uint32_t word = uint32_t(_mm_cvtsi128_si32(bytes));
+    __builtin_memcpy(to, &word, sizeof word);
 }
 JORV_WIDE inline void storeBytes(uint8_t *to, const fast::I8 &v)
 {
@@ -197,11 +303,7 @@ void chromaKey(EffectCtx &c)
     const KeyTerms terms{ub, ur, L, lo, hi - lo, spill};
     if (!choke) {
         // The matte is the pixel's own: key and cut out in one pass.
-        const auto cut = [&](auto &p, int, int) {
-            typename KeyLanes<decltype(p)>::F m;
-            keyedLanes(p, terms, m);
-            cutOut(p, m, showMatte);
-        };
+        const auto cut = [&](auto &p, int, int) { keyAndCut(p, terms, showMatte); };
         keyPass(img, cut, [&](U4 p, const fast::Spot &) {
             cut(p, 0, 0);
             return p;
@@ -226,6 +328,11 @@ void chromaKey(EffectCtx &c)
             const size_t x0 = size_t(at.x[0]), n = std::min<size_t>(4, size_t(W) - x0);
             I4 v;
             matteBytes(m, v);
+            if (n == 4) {
+                __builtin_memcpy(matteRow(at.y) + x0, &m, sizeof m);
+                storeBytes(greyRow(at.y) + x0, v);
+                return p;
+            }
             __builtin_memcpy(matteRow(at.y) + x0, &m, n * sizeof(float));
             for (size_t i = 0; i < n; ++i)
                 greyRow(at.y)[x0 + i] = uint8_t(v[i]);
@@ -249,9 +356,14 @@ void chromaKey(EffectCtx &c)
         const size_t x0 = size_t(at.x[0]), n = std::min<size_t>(4, size_t(W) - x0);
         F4 m = splat(0.f);
         I4 s = fast::splatI(0);
-        __builtin_memcpy(&m, matteRow(at.y) + x0, n * sizeof(float));
-        for (size_t i = 0; i < n; ++i)
-            s[i] = greyRow(at.y)[x0 + i];
+        if (n == 4) {
+            __builtin_memcpy(&m, matteRow(at.y) + x0, sizeof m);
+            bytesOf(greyRow(at.y) + x0, s);
+        } else {
+            __builtin_memcpy(&m, matteRow(at.y) + x0, n * sizeof(float));
+            for (size_t i = 0; i < n; ++i)
+                s[i] = greyRow(at.y)[x0 + i];
+        }
         chokeMatte(m, s, shrink);
         cutOut(p, m, showMatte);
         return p;
@@ -276,16 +388,26 @@ void lumaKey(EffectCtx &c)
     const bool light = choice(c.v[0]) == 1;
     const float thr = float(c.v[1] / 100), soft = std::max(float(c.v[2] / 100), 0.005f);
     const float start = light ? 1 - thr - soft : thr;
-    fast::eachWordAt(*c.img, [&](auto &p, const auto &, int) {
+    fast::eachWordAt(*c.img, [light, start, soft](auto &p, const auto &, int) {
         using U = std::remove_reference_t<decltype(p)>;
         using V = typename fast::LaneTypes<U>::F;
         using I = typename fast::LaneTypes<U>::I;
+        // The clamp as in keyColour: a zero's sign is lost in the smoothstep.
+        const auto alphaOf = [&](const V &r, const V &g, const V &b, const V &fa) {
+            const V k = fast::unitForByte((fast::luma(r, g, b) - start) / soft);
+            const V s = k * k * (3.f - 2.f * k);
+            const V keep = light ? 1.f - s : s;
+            return keep * fa / 255.f;
+        };
         V r, g, b;
+        if (fast::allOpaque(p)) {
+            // Bytes times 1/255, within [0, 1] already, and alpha 255.
+            fast::unpackOpaque(p, r, g, b);
+            p = packUnder<true>(r, g, b, alphaOf(r, g, b, V{} + 255.f));
+            return;
+        }
         fast::unpackAll(p, r, g, b);
-        const V k = fast::clamp01((fast::luma(r, g, b) - start) / soft);
-        const V s = k * k * (3.f - 2.f * k);
-        const V keep = light ? 1.f - s : s;
-        p = fast::packPremultiplied(r, g, b, keep * fast::toFloat(I(p >> 24)) / 255.f);
+        p = packUnder(r, g, b, alphaOf(r, g, b, fast::toFloat(I(p >> 24))));
     });
 }
 #pragma GCC diagnostic pop
