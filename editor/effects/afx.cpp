@@ -784,18 +784,31 @@ void addVignetteAndGrain(QImage &picture, float vignette, float grain, double t)
 
 QImage blurred(const QImage &source, int radius)
 {
+    QImage out;
+    blurredInto(source, radius, out);
+    return out;
+}
+
+void blurredInto(const QImage &source, int radius, QImage &out)
+{
     const QImage in = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int W = in.width(), H = in.height();
-    if (W == 0 || H == 0)
-        return in;
+    if (W == 0 || H == 0) {
+        out = in;
+        return;
+    }
     const int box = std::max(1, std::max(1, radius) / 2);
     const uint32_t d = uint32_t(2 * box + 1);
     const bool shifted = d <= kMaxShiftDivisor;
     const bool wide = shifted && vfx::fast::detail::wideRows();
     const ShiftDivider shift(shifted ? d : 1);
     const PlainDivider plain(d);
-    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    if (out.size() != in.size() || out.format() != QImage::Format_ARGB32_Premultiplied || !out.isDetached()
+        || out.constBits() == in.constBits())
+        out = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
     uchar *bits = out.bits();
+    if (!bits)
+        return;
     const qsizetype stride = out.bytesPerLine();
     inBands(H, [&](int y0, int y1) {
         if (wide)
@@ -805,7 +818,6 @@ QImage blurred(const QImage &source, int radius)
         else
             blurBand<PlainDivider, BoxForm::Plain>(in, bits, stride, y0, y1, box, plain);
     });
-    return out;
 }
 
 QImage smoothScaled(const QImage &source, QSize size)

@@ -187,6 +187,10 @@ void addVignette(QImage &picture, float amount);
 // bytes in one pass.
 void addVignetteAndGrain(QImage &picture, float vignette, float grain, double t);
 QImage blurred(const QImage &source, int radius);
+// blurred(source, radius) into out, whose memory is reused when it already
+// holds a picture of its own of that size and format (a pass that blurs
+// every frame keeps it, so its pages are not mapped afresh each time).
+void blurredInto(const QImage &source, int radius, QImage &out);
 // source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), the
 // same bytes, worked out in bands (Qt does small sources on one thread).
 QImage smoothScaled(const QImage &source, QSize size);

@@ -285,10 +285,13 @@ void envReplace(Ctx &ctx)
     while (skyRows < H && !(float(skyRows) / float(H) > horizon))
         ++skyRows;
     const int softRows = std::min(H, skyRows + 3 * radius + 2);
-    const QImage soften =
-        blurred(softRows == H ? picture
+    // The blurred rows and the matte below are kept by the calling thread
+    // between frames, so their pages are not mapped afresh for each.
+    thread_local QImage keptSoften;
+    QImage &soften = keptSoften;
+    blurredInto(softRows == H ? picture
                               : QImage(picture.constBits(), W, softRows, picture.bytesPerLine(), picture.format()),
-                radius);
+                radius, soften);
     // No pixel below the horizon scores, the spread only shrinks the sky and
     // each box pass of the blur reaches less than its radius: rows further
     // below are 0 all the way, so the matte holds only the rows above them
@@ -296,7 +299,9 @@ void envReplace(Ctx &ctx)
     const int spreadRadius = std::max(1, int(ctx.scale * 2));
     const int blurRadius = std::max(1, int((soft * 14 + 2) * float(ctx.scale)));
     const int held = std::min(H, skyRows + 2 * spreadRadius + 3 * blurRadius + 2);
-    Matte S(size_t(W) * size_t(held), 0.f);
+    thread_local Matte keptMatte;
+    Matte &S = keptMatte;
+    S.resize(size_t(W) * size_t(held));
     SkyPass pass{W, H, horizon, threshold, &soften, &S};
     // As eachPixel, in fine bands: only rows above the horizon cost anything.
     uchar *bits = picture.bits();
@@ -304,6 +309,9 @@ void envReplace(Ctx &ctx)
     const bool wide = vfx::fast::detail::wideRows();
     const int lanes = wide ? 8 : 4;
     inFineBands(H, [&](int y0, int y1) {
+        // The matte starts at 0: skyWeight writes only where a pixel scores.
+        if (y0 < held)
+            std::fill(S.begin() + ptrdiff_t(y0) * W, S.begin() + ptrdiff_t(std::min(y1, held)) * W, 0.f);
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             // Below the horizon no pixel scores, and going to straight colour
@@ -349,17 +357,29 @@ void envReplace(Ctx &ctx)
     });
 
     // Only sky that reaches the top edge counts: a fill along runs of rows
-    // from the top row's sky, within the rows that can score.
-    std::vector<uchar> marked(size_t(W) * size_t(skyRows), 0);
-    const auto open = [&](int x, int y) {
-        const size_t i = size_t(y) * size_t(W) + size_t(x);
-        return !marked[i] && S[i] > kSkyScore;
-    };
+    // from the top row's sky, within the rows that can score. Which places
+    // score is worked out in bands first, so the fill reads one byte a place
+    // and passes over eight at a time where none is left to fill.
+    constexpr uchar kClosed = 0, kOpen = 1, kFilled = 2;
+    constexpr uint64_t kOpenBits = 0x0101010101010101ull;
+    std::vector<uchar> marked(size_t(W) * size_t(skyRows));
+    inBands(skyRows, [&](int y0, int y1) {
+        for (size_t i = size_t(y0) * size_t(W); i < size_t(y1) * size_t(W); ++i)
+            marked[i] = S[i] > kSkyScore ? kOpen : kClosed;
+    });
+    const auto open = [&](int x, int y) { return marked[size_t(y) * size_t(W) + size_t(x)] == kOpen; };
     std::vector<std::pair<int, int>> seeds;
     const auto seedRuns = [&](int x0, int x1, int y) {
-        for (int x = x0; x <= x1; ++x)
-            if (open(x, y) && (x == x0 || !open(x - 1, y)))
+        const uchar *row = marked.data() + size_t(y) * size_t(W);
+        for (int x = x0; x <= x1; ++x) {
+            uint64_t word;
+            while (x + 8 <= x1 + 1 && (std::memcpy(&word, row + x, 8), (word & kOpenBits) == 0))
+                x += 8;
+            if (x > x1)
+                break;
+            if (row[x] == kOpen && (x == x0 || row[x - 1] != kOpen))
                 seeds.emplace_back(x, y);
+        }
     };
     if (skyRows > 0)
         seedRuns(0, W - 1, 0);
@@ -374,7 +394,7 @@ void envReplace(Ctx &ctx)
         while (x1 < W - 1 && open(x1 + 1, y))
             ++x1;
         std::fill(marked.begin() + ptrdiff_t(size_t(y) * size_t(W) + size_t(x0)),
-                  marked.begin() + ptrdiff_t(size_t(y) * size_t(W) + size_t(x1) + 1), uchar(1));
+                  marked.begin() + ptrdiff_t(size_t(y) * size_t(W) + size_t(x1) + 1), kFilled);
         if (y > 0)
             seedRuns(x0, x1, y - 1);
         if (y + 1 < skyRows)
@@ -382,7 +402,7 @@ void envReplace(Ctx &ctx)
     }
     inBands(skyRows, [&](int y0, int y1) {
         for (size_t i = size_t(y0) * size_t(W); i < size_t(y1) * size_t(W); ++i)
-            if (!marked[i])
+            if (marked[i] != kFilled)
                 S[i] = 0;
     });
     spread(S, W, held, spreadRadius, false);

@@ -1,6 +1,7 @@
 #include "editor/effects/vfx/mattepainting.h"
 
 #include "common/bands.h"
+#include "common/smoothscale.h"
 #include "editor/effects/afx.h"
 #include "editor/effects/vfx/bandpainter.h"
 #include "editor/effects/vfx/mattes.h"
@@ -143,6 +144,17 @@ QImage paintSky(QSize size, const SkyPalette &palette, float clouds, float drift
             }
         }
     });
+    // Only the rows asked for are scaled: the pages of the rest are never touched.
+    if (rows >= 0 && rows < size.height() && small.size() != size) {
+        const SmoothScale scale(small, size);
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        if (scale.isValid() && !out.isNull()) {
+            uchar *to = out.bits();
+            const qsizetype toStride = out.bytesPerLine();
+            inBands(rows, [&](int y0, int y1) { scale.rows(y0, y1, to + y0 * toStride, toStride); });
+            return out;
+        }
+    }
     return smoothScaled(small, size);
 }
 

@@ -54,7 +54,8 @@ void setAlpha(QImage &picture, const Matte &matte)
                 const uint32_t d = uint32_t(alphaByte(m[x]));
                 if (d == a)
                     continue;
-                if (a == 0) {
+                // Scaled to alpha 0 every channel is 0 too.
+                if (a == 0 || d == 0) {
                     row[x] = 0;
                     continue;
                 }
@@ -79,7 +80,12 @@ float pick(float a, float b)
 template <bool grow>
 void spreadBy(Matte &matte, int width, int height, int radius)
 {
-    Matte work(matte.size(), 0.f);
+    // Every place of work is written before it is read; the calling thread
+    // keeps it between frames.
+    // The bands reach it through a reference, so they share the calling thread's.
+    thread_local Matte kept;
+    Matte &work = kept;
+    work.resize(matte.size());
     const float start = grow ? 0.f : 1.f;
     inBands(height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -134,29 +140,42 @@ void blurMatte(Matte &matte, int width, int height, int radius)
 {
     if (radius <= 0 || width <= 0 || height <= 0 || matte.size() != size_t(width) * size_t(height))
         return;
+    // Opaque grey words, as a grey picture converts to. The calling thread
+    // keeps the pictures between frames, so their pages are not mapped afresh.
+    thread_local QImage keptGrey, keptSoft;
+    QImage &grey = keptGrey, &soft = keptSoft;
+    if (grey.width() != width || grey.height() != height || !grey.isDetached())
+        grey = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    uchar *greyBits = grey.bits();
+    if (!greyBits)
+        return;
+    const qsizetype greyStride = grey.bytesPerLine();
     // Every box of one word means that word, so a matte of one value comes
     // back as that value's byte over 255 (often the whole frame is opaque).
     const float first = matte.front();
-    if (std::all_of(matte.begin(), matte.end(), [first](float m) { return m == first; })) {
-        const float level = float(uchar(std::clamp(first * 255.f + 0.5f, 0.f, 255.f))) / 255.f;
-        std::fill(matte.begin(), matte.end(), level);
-        return;
-    }
-    // Opaque grey words, as a grey picture converts to.
-    QImage grey(width, height, QImage::Format_ARGB32_Premultiplied);
-    uchar *greyBits = grey.bits();
-    const qsizetype greyStride = grey.bytesPerLine();
+    std::atomic<bool> uniform{true};
     inBands(height, [&](int y0, int y1) {
+        bool same = true;
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(greyBits + greyStride * y);
             const float *m = matte.data() + size_t(y) * size_t(width);
             for (int x = 0; x < width; ++x) {
+                same &= m[x] == first;
                 const uint32_t v = uint32_t(uchar(std::clamp(m[x] * 255.f + 0.5f, 0.f, 255.f)));
                 row[x] = 0xff000000u | (v << 16) | (v << 8) | v;
             }
         }
+        if (!same)
+            uniform.store(false, std::memory_order_relaxed);
     });
-    const QImage soft = blurred(grey, radius);
+    if (uniform.load()) {
+        const float level = float(uchar(std::clamp(first * 255.f + 0.5f, 0.f, 255.f))) / 255.f;
+        inBands(height, [&](int y0, int y1) {
+            std::fill(matte.begin() + ptrdiff_t(y0) * width, matte.begin() + ptrdiff_t(y1) * width, level);
+        });
+        return;
+    }
+    blurredInto(grey, radius, soft);
     inBands(height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto *row = reinterpret_cast<const uint32_t *>(soft.constScanLine(y));

@@ -22,7 +22,11 @@ void screenKey(Ctx &ctx, bool green)
 
     // As eachPixel, with the key's weight taken times the pixel's own
     // coverage in the same pass.
-    Matte matte(size_t(w) * size_t(h), 0.f);
+    // Every place is written below; the calling thread keeps the matte
+    // between frames, and the bands reach it through the reference.
+    thread_local Matte kept;
+    Matte &matte = kept;
+    matte.resize(size_t(w) * size_t(h));
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     inBands(h, [&](int y0, int y1) {
@@ -32,8 +36,10 @@ void screenKey(Ctx &ctx, bool green)
             for (int x = 0; x < w; ++x) {
                 const uint32_t px = row[x];
                 const uint32_t a = px >> 24;
-                if (a == 0)
+                if (a == 0) {
+                    m[x] = 0.f;
                     continue;
+                }
                 float r, g, b;
                 unpremultiply(px, r, g, b);
                 float &key = green ? g : b;
