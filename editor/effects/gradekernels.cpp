@@ -318,7 +318,7 @@ struct NightWide
         r *= 1 - 0.4f * blue;
         g *= 1 - 0.15f * blue;
         const V lifted = b * (1 + 0.15f * blue) + 0.02f * blue;
-        b = 1.f < lifted ? V{} + 1.f : lifted;
+        b = wide::lesser(V{} + 1.f, lifted);
         r = curve(r), g = curve(g), b = curve(b);
         const V q = wide::ss((wide::luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
         r = r + (0.8f * ir - r) * q;
@@ -486,7 +486,7 @@ struct AcesWide
         fitted(tr, tg, tb);
         const auto mix = [this](V lin, V t, float *to) __attribute__((always_inline))
         {
-            const V u = 1.f < lin ? V{} + 1.f : lin;
+            const V u = wide::lesser(V{} + 1.f, lin);
             const V m = u + (wide::clamp01(t) - u) * tone;
             std::memcpy(to, &m, sizeof m);
         };

@@ -109,12 +109,26 @@ using vfx::fast::LaneTypes;
 template <typename V>
 concept MatchVector = std::is_same_v<V, F16> || std::is_same_v<V, F8> || std::is_same_v<V, F4>;
 
-// afx::clamp01 lane by lane (NaN to 0).
+MATCH_WIDEST inline F16 lesser(F16 a, F16 b)
+{
+    return F16(_mm512_min_ps(__m512(a), __m512(b)));
+}
+MATCH_WIDE inline F8 lesser(F8 a, F8 b)
+{
+    return F8(_mm256_min_ps(__m256(a), __m256(b)));
+}
+// a < b ? a : b in one instruction, where the baseline's select takes four.
+inline F4 lesser(F4 a, F4 b)
+{
+    return F4(_mm_min_ps(__m128(a), __m128(b)));
+}
+
+// afx::clamp01 lane by lane (NaN to 0; v > 1 ? 1 : v is the minimum with 1 first).
 template <MatchVector V>
 inline V clamp01(V v)
 {
     v = v >= 0.f ? v : V{};
-    return v > 1.f ? V{} + 1.f : v;
+    return lesser(V{} + 1.f, v);
 }
 
 MATCH_WIDEST inline F16 load16(const float *p)
@@ -398,7 +412,8 @@ inline V cubeRoot(V x, I use, bool &ok)
     const I e = ((bits >> 23) & 255) - 126;
     if (anyOutside(use, e))
         ok = false;
-    const I index = (e < -8 ? -8 : e > 7 ? 7 : e) + 8;
+    // In range for every lane (a lane outside gives another factor, but it is unused or not ok).
+    const I index = (e + 8) & 15;
     const V xm = V((bits & 0x007FFFFF) | 0x3F000000);
     const D m0 = lowHalf(xm), m1 = highHalf(xm);
     const V u = joined(0.492659620528969547 + (0.697570460207922770 - 0.191502161678719066 * m0) * m0,
@@ -426,7 +441,12 @@ inline V labF(V t, bool &ok)
 template <MatchVector V>
 inline V labInverse(V f)
 {
-    return f > 0.206893f ? f * f * f : divided(f - 16.f / 116.f, 7.787f, 1.f / 7.787f);
+    using I = typename LaneTypes<V>::I;
+    const I cube = I(f > 0.206893f);
+    // Most colours are bright enough that no lane takes the division.
+    if (laneBits(~cube) == 0)
+        return f * f * f;
+    return cube ? f * f * f : divided(f - 16.f / 116.f, 7.787f, 1.f / 7.787f);
 }
 
 // The tables of powerOf: 1 / c and log2 c for the 32 mantissa steps c of
