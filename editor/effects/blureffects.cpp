@@ -303,26 +303,49 @@ void zoomAcrossSse2(const uint32_t *src, const int32_t *col, const uint16_t *w, 
         out[x] = packSpread(stepSpread(spreadWord(src[col[x]]), spreadWord(src[col[x] + 1]), w[x]));
 }
 
-// zoomDownAvx2's steps sixteen words at a time; returns the words done.
-__attribute__((target("avx512f,avx512bw"))) int zoomDownWidest(const uint32_t *const *tops,
-                                                              const uint32_t *const *bottoms, const uint16_t *wys,
-                                                              int n, int W, uint32_t *out)
+// The instructions the zoom's vertical step takes at each width (W the
+// intrinsics' prefix, B the vector's bits), so that one body serves them
+// all; the rows below, built for their width, inline them.
+#define JORV_ZOOM_LANES(Name, W, B, target)                                                                            \
+    struct Name {                                                                                                      \
+        using V = __m##B##i;                                                                                           \
+        static constexpr int kWords = B / 32;                                                                          \
+        target static V zero() { return _mm##W##_setzero_si##B(); }                                                   \
+        target static V spread16(short v) { return _mm##W##_set1_epi16(v); }                                          \
+        target static V load(const uint32_t *p) { return _mm##W##_loadu_si##B(reinterpret_cast<const V *>(p)); }      \
+        target static void store(uint32_t *p, V v) { _mm##W##_storeu_si##B(reinterpret_cast<V *>(p), v); }           \
+        target static V low(V a, V b) { return _mm##W##_unpacklo_epi8(a, b); }                                        \
+        target static V high(V a, V b) { return _mm##W##_unpackhi_epi8(a, b); }                                       \
+        target static V add(V a, V b) { return _mm##W##_add_epi16(a, b); }                                           \
+        target static V mul(V a, V b) { return _mm##W##_mullo_epi16(a, b); }                                         \
+        template <int k>                                                                                               \
+        target static V down(V a) { return _mm##W##_srli_epi16(a, k); }                                              \
+        target static V pack(V a, V b) { return _mm##W##_packus_epi16(a, b); }                                        \
+    };
+JORV_ZOOM_LANES(ZoomLanes128, , 128, )
+JORV_ZOOM_LANES(ZoomLanes256, 256, 256, __attribute__((target("avx2"))))
+JORV_ZOOM_LANES(ZoomLanes512, 512, 512, __attribute__((target("avx512f,avx512bw"))))
+#undef JORV_ZOOM_LANES
+
+// A row of the zoom from word x, L's words at a time: each tap's two
+// resampled rows stepped down with its weight, summed over the n = 32 taps
+// in 16-bit lanes, and the means floor(s / 32 + 0.5) = (s + 16) >> 5.
+// Returns the words done.
+template <typename L>
+__attribute__((always_inline)) inline int zoomDownGroups(const uint32_t *const *tops, const uint32_t *const *bottoms,
+                                                         const uint16_t *wys, int n, int x, int W, uint32_t *out)
 {
-    const __m512i z = _mm512_setzero_si512(), round = _mm512_set1_epi16(128), sixteen = _mm512_set1_epi16(16);
-    int x = 0;
-    for (; x + 16 <= W; x += 16) {
-        __m512i sLo = z, sHi = z;
+    using V = typename L::V;
+    const V z = L::zero(), round = L::spread16(128), sixteen = L::spread16(16);
+    for (; x + L::kWords <= W; x += L::kWords) {
+        V sLo = z, sHi = z;
         for (int j = 0; j < n; ++j) {
-            const __m512i t = _mm512_loadu_si512(tops[j] + x), b = _mm512_loadu_si512(bottoms[j] + x);
-            const __m512i g = _mm512_set1_epi16(short(256 - wys[j])), f = _mm512_set1_epi16(short(wys[j]));
-            sLo = _mm512_add_epi16(sLo, _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(
-                _mm512_mullo_epi16(_mm512_unpacklo_epi8(t, z), g), _mm512_mullo_epi16(_mm512_unpacklo_epi8(b, z), f)), round), 8));
-            sHi = _mm512_add_epi16(sHi, _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(
-                _mm512_mullo_epi16(_mm512_unpackhi_epi8(t, z), g), _mm512_mullo_epi16(_mm512_unpackhi_epi8(b, z), f)), round), 8));
+            const V t = L::load(tops[j] + x), b = L::load(bottoms[j] + x);
+            const V g = L::spread16(short(256 - wys[j])), f = L::spread16(short(wys[j]));
+            sLo = L::add(sLo, L::template down<8>(L::add(L::add(L::mul(L::low(t, z), g), L::mul(L::low(b, z), f)), round)));
+            sHi = L::add(sHi, L::template down<8>(L::add(L::add(L::mul(L::high(t, z), g), L::mul(L::high(b, z), f)), round)));
         }
-        sLo = _mm512_srli_epi16(_mm512_add_epi16(sLo, sixteen), 5);
-        sHi = _mm512_srli_epi16(_mm512_add_epi16(sHi, sixteen), 5);
-        _mm512_storeu_si512(out + x, _mm512_packus_epi16(sLo, sHi));
+        L::store(out + x, L::pack(L::template down<5>(L::add(sLo, sixteen)), L::template down<5>(L::add(sHi, sixteen))));
     }
     return x;
 }
@@ -340,55 +363,30 @@ void zoomDownRest(const uint32_t *const *tops, const uint32_t *const *bottoms, c
     }
 }
 
-// A row of the zoom: each tap's two resampled rows stepped down with its
-// weight, summed over the n = 32 taps in 16-bit lanes, and the means
-// floor(s / 32 + 0.5) = (s + 16) >> 5.
-__attribute__((target("avx2"))) void zoomDownAvx2(const uint32_t *const *tops, const uint32_t *const *bottoms,
-                                                 const uint16_t *wys, int n, int W, uint32_t *out, bool widest)
+__attribute__((target("avx512f,avx512bw"), flatten)) int zoomDownWidest(const uint32_t *const *tops,
+                                                                       const uint32_t *const *bottoms,
+                                                                       const uint16_t *wys, int n, int W, uint32_t *out)
 {
-    const __m256i z = _mm256_setzero_si256(), round = _mm256_set1_epi16(128), sixteen = _mm256_set1_epi16(16);
-    int x = widest ? zoomDownWidest(tops, bottoms, wys, n, W, out) : 0;
-    for (; x + 8 <= W; x += 8) {
-        __m256i sLo = z, sHi = z;
-        for (int j = 0; j < n; ++j) {
-            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(tops[j] + x));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottoms[j] + x));
-            const __m256i g = _mm256_set1_epi16(short(256 - wys[j])), f = _mm256_set1_epi16(short(wys[j]));
-            sLo = _mm256_add_epi16(sLo, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(
-                _mm256_mullo_epi16(_mm256_unpacklo_epi8(t, z), g), _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, z), f)), round), 8));
-            sHi = _mm256_add_epi16(sHi, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(
-                _mm256_mullo_epi16(_mm256_unpackhi_epi8(t, z), g), _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, z), f)), round), 8));
-        }
-        sLo = _mm256_srli_epi16(_mm256_add_epi16(sLo, sixteen), 5);
-        sHi = _mm256_srli_epi16(_mm256_add_epi16(sHi, sixteen), 5);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(sLo, sHi));
-    }
+    return zoomDownGroups<ZoomLanes512>(tops, bottoms, wys, n, 0, W, out);
+}
+
+// A row of the zoom with AVX2 (after the AVX-512 groups where widest), the
+// tail a word at a time.
+__attribute__((target("avx2"), flatten)) void zoomDownAvx2(const uint32_t *const *tops,
+                                                          const uint32_t *const *bottoms, const uint16_t *wys, int n,
+                                                          int W, uint32_t *out, bool widest)
+{
+    const int x = zoomDownGroups<ZoomLanes256>(tops, bottoms, wys, n,
+                                               widest ? zoomDownWidest(tops, bottoms, wys, n, W, out) : 0, W, out);
     zoomDownRest(tops, bottoms, wys, n, x, W, out);
 }
 
-// zoomDownAvx2's steps with the baseline instructions, four words at a time
-// (a generic form of both runs at a third of their speed).
-void zoomDownSse2(const uint32_t *const *tops, const uint32_t *const *bottoms, const uint16_t *wys, int n, int W,
-                  uint32_t *out)
+// With the baseline instructions, four words at a time (a generic form of
+// the vector steps runs at a third of the speed of these).
+__attribute__((flatten)) void zoomDownSse2(const uint32_t *const *tops, const uint32_t *const *bottoms,
+                                          const uint16_t *wys, int n, int W, uint32_t *out)
 {
-    const __m128i z = _mm_setzero_si128(), round = _mm_set1_epi16(128), sixteen = _mm_set1_epi16(16);
-    int x = 0;
-    for (; x + 4 <= W; x += 4) {
-        __m128i sLo = z, sHi = z;
-        for (int j = 0; j < n; ++j) {
-            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tops[j] + x));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bottoms[j] + x));
-            const __m128i g = _mm_set1_epi16(short(256 - wys[j])), f = _mm_set1_epi16(short(wys[j]));
-            sLo = _mm_add_epi16(sLo, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(
-                _mm_mullo_epi16(_mm_unpacklo_epi8(t, z), g), _mm_mullo_epi16(_mm_unpacklo_epi8(b, z), f)), round), 8));
-            sHi = _mm_add_epi16(sHi, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(
-                _mm_mullo_epi16(_mm_unpackhi_epi8(t, z), g), _mm_mullo_epi16(_mm_unpackhi_epi8(b, z), f)), round), 8));
-        }
-        sLo = _mm_srli_epi16(_mm_add_epi16(sLo, sixteen), 5);
-        sHi = _mm_srli_epi16(_mm_add_epi16(sHi, sixteen), 5);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(sLo, sHi));
-    }
-    zoomDownRest(tops, bottoms, wys, n, x, W, out);
+    zoomDownRest(tops, bottoms, wys, n, zoomDownGroups<ZoomLanes128>(tops, bottoms, wys, n, 0, W, out), W, out);
 }
 
 // The zoom blur, whose taps scale the offset from the centre: a sample's
