@@ -2,6 +2,7 @@
 
 #include "editor/effects/colourops.h"
 #include "editor/effects/gradekernels.h"
+#include "editor/effects/gradewidest.h"
 #include "editor/effects/lanetypes.h"
 
 #include <QDateTime>
@@ -109,26 +110,12 @@ using vfx::fast::LaneTypes;
 template <typename V>
 concept MatchVector = std::is_same_v<V, F16> || std::is_same_v<V, F8> || std::is_same_v<V, F4>;
 
-MATCH_WIDEST inline F16 lesser(F16 a, F16 b)
-{
-    return F16(_mm512_min_ps(__m512(a), __m512(b)));
-}
-MATCH_WIDE inline F8 lesser(F8 a, F8 b)
-{
-    return F8(_mm256_min_ps(__m256(a), __m256(b)));
-}
-// a < b ? a : b in one instruction, where the baseline's select takes four.
-inline F4 lesser(F4 a, F4 b)
-{
-    return F4(_mm_min_ps(__m128(a), __m128(b)));
-}
-
 // afx::clamp01 lane by lane (NaN to 0; v > 1 ? 1 : v is the minimum with 1 first).
 template <MatchVector V>
 inline V clamp01(V v)
 {
     v = v >= 0.f ? v : V{};
-    return lesser(V{} + 1.f, v);
+    return wide::lesser(V{} + 1.f, v);
 }
 
 MATCH_WIDEST inline F16 load16(const float *p)
