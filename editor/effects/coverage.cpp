@@ -501,7 +501,7 @@ struct PieceRows
 // Lays the pieces' areas into their cells, piece after piece. Rows of two
 // cells add the third's 0 too, which changes no sum; such a cell, if not
 // marked, stays 0.
-void layPieceRows(Columns &c, int n, const PieceRows &p)
+__attribute__((noinline)) void layPieceRows(Columns &c, int n, const PieceRows &p)
 {
     constexpr int R = Columns::kRows;
     for (int j = 0; j < n; ++j) {
@@ -524,140 +524,161 @@ void layPieceRows(Columns &c, int n, const PieceRows &p)
     }
 }
 
+// The lanes the pending pieces are followed in: eight with AVX2, four with
+// the baseline instructions (the eight pieces then in two halves). Their
+// vectors pass by value only inside the flattened forms below.
+#pragma GCC diagnostic ignored "-Wpsabi"
+struct PieceLanes8
+{
+    static constexpr int kLanes = 8;
+    using F = __m256;
+    using I = __m256i;
+    JORV_WIDE static F splat(float v) { return _mm256_set1_ps(v); }
+    JORV_WIDE static I splat(int v) { return _mm256_set1_epi32(v); }
+    JORV_WIDE static F load(const float *p) { return _mm256_load_ps(p); }
+    JORV_WIDE static void store(float *p, F v) { _mm256_store_ps(p, v); }
+    JORV_WIDE static void store(int32_t *p, I v) { _mm256_store_si256(reinterpret_cast<__m256i *>(p), v); }
+    // Lanes from first on whose piece is one of the n.
+    JORV_WIDE static F live(int n, int first)
+    {
+        return _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n - first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    }
+    JORV_WIDE static F add(F a, F b) { return _mm256_add_ps(a, b); }
+    JORV_WIDE static F sub(F a, F b) { return _mm256_sub_ps(a, b); }
+    JORV_WIDE static F mul(F a, F b) { return _mm256_mul_ps(a, b); }
+    JORV_WIDE static F div(F a, F b) { return _mm256_div_ps(a, b); }
+    JORV_WIDE static F min(F a, F b) { return _mm256_min_ps(a, b); }
+    JORV_WIDE static F max(F a, F b) { return _mm256_max_ps(a, b); }
+    JORV_WIDE static F both(F a, F b) { return _mm256_and_ps(a, b); }
+    JORV_WIDE static F less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+    JORV_WIDE static F pick(F a, F b, F mask) { return _mm256_blendv_ps(a, b, mask); }
+    JORV_WIDE static int signs(F v) { return _mm256_movemask_ps(v); }
+    JORV_WIDE static I truncated(F v) { return _mm256_cvttps_epi32(v); }
+    JORV_WIDE static F toFloat(I v) { return _mm256_cvtepi32_ps(v); }
+    JORV_WIDE static I sub(I a, I b) { return _mm256_sub_epi32(a, b); }
+    JORV_WIDE static F equal(I a, I b) { return _mm256_castsi256_ps(_mm256_cmpeq_epi32(a, b)); }
+    JORV_WIDE static I asInt(F v) { return _mm256_castps_si256(v); }
+};
+
+struct PieceLanes4
+{
+    static constexpr int kLanes = 4;
+    using F = __m128;
+    using I = __m128i;
+    static F splat(float v) { return _mm_set1_ps(v); }
+    static I splat(int v) { return _mm_set1_epi32(v); }
+    static F load(const float *p) { return _mm_load_ps(p); }
+    static void store(float *p, F v) { _mm_store_ps(p, v); }
+    static void store(int32_t *p, I v) { _mm_store_si128(reinterpret_cast<__m128i *>(p), v); }
+    static F live(int n, int first)
+    {
+        return _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(n - first), _mm_setr_epi32(0, 1, 2, 3)));
+    }
+    static F add(F a, F b) { return _mm_add_ps(a, b); }
+    static F sub(F a, F b) { return _mm_sub_ps(a, b); }
+    static F mul(F a, F b) { return _mm_mul_ps(a, b); }
+    static F div(F a, F b) { return _mm_div_ps(a, b); }
+    static F min(F a, F b) { return _mm_min_ps(a, b); }
+    static F max(F a, F b) { return _mm_max_ps(a, b); }
+    static F both(F a, F b) { return _mm_and_ps(a, b); }
+    static F less(F a, F b) { return _mm_cmplt_ps(a, b); }
+    // A blend made of masks: the masks here are whole lanes.
+    static F pick(F a, F b, F mask) { return _mm_or_ps(_mm_andnot_ps(mask, a), _mm_and_ps(mask, b)); }
+    static int signs(F v) { return _mm_movemask_ps(v); }
+    static I truncated(F v) { return _mm_cvttps_epi32(v); }
+    static F toFloat(I v) { return _mm_cvtepi32_ps(v); }
+    static I sub(I a, I b) { return _mm_sub_epi32(a, b); }
+    static F equal(I a, I b) { return _mm_castsi128_ps(_mm_cmpeq_epi32(a, b)); }
+    static I asInt(F v) { return _mm_castps_si128(v); }
+};
+
 // BandRaster::line for the pending pieces at once, each in its own lane,
 // row after row: the same sums of the same products, laid piece after piece.
-// Not in the 512-bit target: it fuses products into sums, which rounds them
-// otherwise.
-JORV_WIDE void layPendingPiecesWide(Columns &c)
+// Every width does the same operations lane for lane.
+template <typename L>
+__attribute__((always_inline)) inline void layPendingPiecesIn(Columns &c)
 {
-    constexpr int R = Columns::kRows;
+    using F = typename L::F;
+    using I = typename L::I;
+    constexpr int R = Columns::kRows, N = L::kLanes, H = 8 / N;
     const int n = c.pieces;
     c.pieces = 0;
-    const __m256 one = _mm256_set1_ps(1.f), half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps();
-    const __m256 W = _mm256_set1_ps(float(c.width));
-    const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-    const __m256 dxdy = _mm256_load_ps(c.dxdy), ye = _mm256_load_ps(c.ye), dir = _mm256_load_ps(c.dir);
-    __m256 x = _mm256_load_ps(c.x), top = _mm256_load_ps(c.ys), y = _mm256_load_ps(c.y);
-    PieceRows p;
-    int &steps = p.steps;
-    for (; steps < R; ++steps) {
-        const __m256 in = _mm256_and_ps(_mm256_cmp_ps(y, ye, _CMP_LT_OQ), live);
-        p.within[steps] = _mm256_movemask_ps(in);
-        if (!p.within[steps])
-            break;
-        const __m256 bottom = _mm256_min_ps(ye, _mm256_add_ps(y, one));
-        const __m256 dy = _mm256_sub_ps(bottom, top);
-        top = bottom;
-        const __m256 xnext = _mm256_min_ps(W, _mm256_max_ps(zero, _mm256_add_ps(x, _mm256_mul_ps(dxdy, dy))));
-        const __m256 d = _mm256_mul_ps(dy, dir);
-        const __m256 xl = _mm256_min_ps(xnext, x), xr = _mm256_max_ps(xnext, x);
-        const __m256i x0i = _mm256_cvttps_epi32(xl);
-        const __m256 xlFloor = _mm256_cvtepi32_ps(x0i);
-        __m256i x1i = _mm256_cvttps_epi32(xr);
-        x1i = _mm256_sub_epi32(x1i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(x1i), xr, _CMP_LT_OQ)));
-        const __m256 xmf = _mm256_sub_ps(_mm256_mul_ps(half, _mm256_add_ps(x, xnext)), xlFloor);
-        const __m256 dxmf = _mm256_mul_ps(d, xmf);
-        __m256 v0 = _mm256_sub_ps(d, dxmf), v1 = dxmf, v2 = zero;
-        // Rows of three cells: the middle one gets what the ends leave.
-        const __m256i span = _mm256_sub_epi32(x1i, x0i);
-        const __m256 three = _mm256_castsi256_ps(_mm256_cmpeq_epi32(span, _mm256_set1_epi32(2)));
-        if (_mm256_movemask_ps(_mm256_and_ps(three, in))) {
-            const __m256 s = _mm256_div_ps(one, _mm256_sub_ps(xr, xl));
-            const __m256 x0f = _mm256_sub_ps(xl, xlFloor);
-            const __m256 hs = _mm256_mul_ps(half, s);
-            const __m256 a0 = _mm256_mul_ps(_mm256_mul_ps(hs, _mm256_sub_ps(one, x0f)), _mm256_sub_ps(one, x0f));
-            const __m256 x1f = _mm256_add_ps(_mm256_sub_ps(xr, _mm256_cvtepi32_ps(x1i)), one);
-            const __m256 am = _mm256_mul_ps(_mm256_mul_ps(hs, x1f), x1f);
-            v0 = _mm256_blendv_ps(v0, _mm256_mul_ps(d, a0), three);
-            v1 = _mm256_blendv_ps(v1, _mm256_mul_ps(d, _mm256_sub_ps(_mm256_sub_ps(one, a0), am)), three);
-            v2 = _mm256_and_ps(_mm256_mul_ps(d, am), three);
-        }
-        _mm256_store_ps(p.first[steps], v0);
-        _mm256_store_ps(p.second[steps], v1);
-        _mm256_store_ps(p.third[steps], v2);
-        _mm256_store_ps(p.from[steps], xl);
-        _mm256_store_ps(p.to[steps], xr);
-        _mm256_store_ps(p.height[steps], d);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(p.i0[steps]), x0i);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(p.i1[steps]), x1i);
-        x = xnext;
-        y = _mm256_add_ps(y, one);
-    }
-    layPieceRows(c, n, p);
-}
-
-// The same lanes with the baseline instructions, four at a time: the same
-// operations lane for lane, a blend made of masks.
-void layPendingPiecesNarrow(Columns &c)
-{
-    constexpr int R = Columns::kRows;
-    const int n = c.pieces;
-    c.pieces = 0;
-    const __m128 one = _mm_set1_ps(1.f), half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
-    const __m128 W = _mm_set1_ps(float(c.width));
-    auto blend = [](__m128 a, __m128 b, __m128 mask) { return _mm_or_ps(_mm_andnot_ps(mask, a), _mm_and_ps(mask, b)); };
-    __m128 live[2], dxdy[2], ye[2], dir[2], x[2], top[2], y[2];
-    for (int h = 0; h < 2; ++h) {
-        live[h] = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(4 * h, 4 * h + 1, 4 * h + 2, 4 * h + 3)));
-        dxdy[h] = _mm_load_ps(c.dxdy + 4 * h);
-        ye[h] = _mm_load_ps(c.ye + 4 * h);
-        dir[h] = _mm_load_ps(c.dir + 4 * h);
-        x[h] = _mm_load_ps(c.x + 4 * h);
-        top[h] = _mm_load_ps(c.ys + 4 * h);
-        y[h] = _mm_load_ps(c.y + 4 * h);
+    const F one = L::splat(1.f), half = L::splat(0.5f), zero = L::splat(0.f);
+    const F W = L::splat(float(c.width));
+    F live[H], dxdy[H], ye[H], dir[H], x[H], top[H], y[H];
+    for (int h = 0; h < H; ++h) {
+        live[h] = L::live(n, N * h);
+        dxdy[h] = L::load(c.dxdy + N * h);
+        ye[h] = L::load(c.ye + N * h);
+        dir[h] = L::load(c.dir + N * h);
+        x[h] = L::load(c.x + N * h);
+        top[h] = L::load(c.ys + N * h);
+        y[h] = L::load(c.y + N * h);
     }
     PieceRows p;
     int &steps = p.steps;
     for (; steps < R; ++steps) {
-        __m128 in[2];
+        F in[H];
         int within = 0;
-        for (int h = 0; h < 2; ++h) {
-            in[h] = _mm_and_ps(_mm_cmplt_ps(y[h], ye[h]), live[h]);
-            within |= _mm_movemask_ps(in[h]) << (4 * h);
+        for (int h = 0; h < H; ++h) {
+            in[h] = L::both(L::less(y[h], ye[h]), live[h]);
+            within |= L::signs(in[h]) << (N * h);
         }
         p.within[steps] = within;
         if (!within)
             break;
-        for (int h = 0; h < 2; ++h) {
-            const __m128 bottom = _mm_min_ps(ye[h], _mm_add_ps(y[h], one));
-            const __m128 dy = _mm_sub_ps(bottom, top[h]);
+        for (int h = 0; h < H; ++h) {
+            const F bottom = L::min(ye[h], L::add(y[h], one));
+            const F dy = L::sub(bottom, top[h]);
             top[h] = bottom;
-            const __m128 xnext = _mm_min_ps(W, _mm_max_ps(zero, _mm_add_ps(x[h], _mm_mul_ps(dxdy[h], dy))));
-            const __m128 d = _mm_mul_ps(dy, dir[h]);
-            const __m128 xl = _mm_min_ps(xnext, x[h]), xr = _mm_max_ps(xnext, x[h]);
-            const __m128i x0i = _mm_cvttps_epi32(xl);
-            const __m128 xlFloor = _mm_cvtepi32_ps(x0i);
-            __m128i x1i = _mm_cvttps_epi32(xr);
-            x1i = _mm_sub_epi32(x1i, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(x1i), xr)));
-            const __m128 xmf = _mm_sub_ps(_mm_mul_ps(half, _mm_add_ps(x[h], xnext)), xlFloor);
-            const __m128 dxmf = _mm_mul_ps(d, xmf);
-            __m128 v0 = _mm_sub_ps(d, dxmf), v1 = dxmf, v2 = zero;
-            const __m128i span = _mm_sub_epi32(x1i, x0i);
-            const __m128 three = _mm_castsi128_ps(_mm_cmpeq_epi32(span, _mm_set1_epi32(2)));
-            if (_mm_movemask_ps(_mm_and_ps(three, in[h]))) {
-                const __m128 s = _mm_div_ps(one, _mm_sub_ps(xr, xl));
-                const __m128 x0f = _mm_sub_ps(xl, xlFloor);
-                const __m128 hs = _mm_mul_ps(half, s);
-                const __m128 a0 = _mm_mul_ps(_mm_mul_ps(hs, _mm_sub_ps(one, x0f)), _mm_sub_ps(one, x0f));
-                const __m128 x1f = _mm_add_ps(_mm_sub_ps(xr, _mm_cvtepi32_ps(x1i)), one);
-                const __m128 am = _mm_mul_ps(_mm_mul_ps(hs, x1f), x1f);
-                v0 = blend(v0, _mm_mul_ps(d, a0), three);
-                v1 = blend(v1, _mm_mul_ps(d, _mm_sub_ps(_mm_sub_ps(one, a0), am)), three);
-                v2 = _mm_and_ps(_mm_mul_ps(d, am), three);
+            const F xnext = L::min(W, L::max(zero, L::add(x[h], L::mul(dxdy[h], dy))));
+            const F d = L::mul(dy, dir[h]);
+            const F xl = L::min(xnext, x[h]), xr = L::max(xnext, x[h]);
+            const I x0i = L::truncated(xl);
+            const F xlFloor = L::toFloat(x0i);
+            I x1i = L::truncated(xr);
+            x1i = L::sub(x1i, L::asInt(L::less(L::toFloat(x1i), xr)));
+            const F xmf = L::sub(L::mul(half, L::add(x[h], xnext)), xlFloor);
+            const F dxmf = L::mul(d, xmf);
+            F v0 = L::sub(d, dxmf), v1 = dxmf, v2 = zero;
+            // Rows of three cells: the middle one gets what the ends leave.
+            const F three = L::equal(L::sub(x1i, x0i), L::splat(2));
+            if (L::signs(L::both(three, in[h]))) {
+                const F s = L::div(one, L::sub(xr, xl));
+                const F x0f = L::sub(xl, xlFloor);
+                const F hs = L::mul(half, s);
+                const F a0 = L::mul(L::mul(hs, L::sub(one, x0f)), L::sub(one, x0f));
+                const F x1f = L::add(L::sub(xr, L::toFloat(x1i)), one);
+                const F am = L::mul(L::mul(hs, x1f), x1f);
+                v0 = L::pick(v0, L::mul(d, a0), three);
+                v1 = L::pick(v1, L::mul(d, L::sub(L::sub(one, a0), am)), three);
+                v2 = L::both(L::mul(d, am), three);
             }
-            _mm_store_ps(p.first[steps] + 4 * h, v0);
-            _mm_store_ps(p.second[steps] + 4 * h, v1);
-            _mm_store_ps(p.third[steps] + 4 * h, v2);
-            _mm_store_ps(p.from[steps] + 4 * h, xl);
-            _mm_store_ps(p.to[steps] + 4 * h, xr);
-            _mm_store_ps(p.height[steps] + 4 * h, d);
-            _mm_store_si128(reinterpret_cast<__m128i *>(p.i0[steps] + 4 * h), x0i);
-            _mm_store_si128(reinterpret_cast<__m128i *>(p.i1[steps] + 4 * h), x1i);
+            L::store(p.first[steps] + N * h, v0);
+            L::store(p.second[steps] + N * h, v1);
+            L::store(p.third[steps] + N * h, v2);
+            L::store(p.from[steps] + N * h, xl);
+            L::store(p.to[steps] + N * h, xr);
+            L::store(p.height[steps] + N * h, d);
+            L::store(p.i0[steps] + N * h, x0i);
+            L::store(p.i1[steps] + N * h, x1i);
             x[h] = xnext;
-            y[h] = _mm_add_ps(y[h], one);
+            y[h] = L::add(y[h], one);
         }
     }
     layPieceRows(c, n, p);
+}
+
+// Not in the 512-bit target: it fuses products into sums, which rounds them
+// otherwise.
+JORV_WIDE __attribute__((noinline, flatten)) void layPendingPiecesWide(Columns &c)
+{
+    layPendingPiecesIn<PieceLanes8>(c);
+}
+
+__attribute__((noinline, flatten)) void layPendingPiecesNarrow(Columns &c)
+{
+    layPendingPiecesIn<PieceLanes4>(c);
 }
 
 void layPendingPieces(Columns &c)
