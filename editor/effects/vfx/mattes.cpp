@@ -136,34 +136,83 @@ void spread(Matte &matte, int width, int height, int radius, bool grow)
         spreadBy<false>(matte, width, height, radius);
 }
 
+namespace {
+
+// n / d floored: by a multiply and shift where that is exact (see the shared
+// box blur), else by division.
+template <bool Shifted>
+inline uint32_t meanOf(uint32_t n, uint32_t d, uint32_t m)
+{
+    return Shifted ? (n * m) >> 24 : n / d;
+}
+
+// One pass of the shared box blur on one channel of bytes: each row boxed
+// across, then the rows boxed down, edge places repeated, each box's sum
+// floored over its size. The picture blur takes the same steps on each
+// channel of a word, so a matte's grey bytes come out as its red ones.
+template <bool Shifted>
+void boxPass(uint8_t *plane, uint8_t *across, int w, int h, int box)
+{
+    const uint32_t d = uint32_t(2 * box + 1), m = (uint32_t(1) << 24) / d + 1;
+    inBands(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t *s = plane + size_t(y) * size_t(w);
+            uint8_t *o = across + size_t(y) * size_t(w);
+            const auto at = [&](int j) { return uint32_t(s[std::clamp(j, 0, w - 1)]); };
+            uint32_t sum = 0;
+            for (int j = -box; j <= box; ++j)
+                sum += at(j);
+            const int first = std::min(box, w), last = std::max(first, w - box - 1);
+            int j = 0;
+            for (; j < first; ++j, sum += at(j + box) - at(j - box - 1))
+                o[j] = uint8_t(meanOf<Shifted>(sum, d, m));
+            for (; j < last; ++j, sum += uint32_t(s[j + box]) - uint32_t(s[j - box - 1]))
+                o[j] = uint8_t(meanOf<Shifted>(sum, d, m));
+            for (; j < w; ++j, sum += at(j + box) - at(j - box - 1))
+                o[j] = uint8_t(meanOf<Shifted>(sum, d, m));
+        }
+    });
+    inBands(h, [&](int y0, int y1) {
+        std::vector<uint32_t> sums(size_t(w), 0u);
+        const auto row = [&](int j) { return across + size_t(std::clamp(j, 0, h - 1)) * size_t(w); };
+        for (int j = y0 - box; j <= y0 + box; ++j) {
+            const uint8_t *r = row(j);
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] += r[x];
+        }
+        for (int y = y0; y < y1; ++y) {
+            uint8_t *o = plane + size_t(y) * size_t(w);
+            const uint8_t *in = row(y + box + 1), *out = row(y - box);
+            for (int x = 0; x < w; ++x) {
+                o[x] = uint8_t(meanOf<Shifted>(sums[size_t(x)], d, m));
+                sums[size_t(x)] += uint32_t(in[x]) - uint32_t(out[x]);
+            }
+        }
+    });
+}
+
+} // namespace
+
 void blurMatte(Matte &matte, int width, int height, int radius)
 {
     if (radius <= 0 || width <= 0 || height <= 0 || matte.size() != size_t(width) * size_t(height))
         return;
-    // Opaque grey words, as a grey picture converts to. The calling thread
-    // keeps the pictures between frames, so their pages are not mapped afresh.
-    thread_local QImage keptGrey, keptSoft;
-    QImage &grey = keptGrey, &soft = keptSoft;
-    if (grey.width() != width || grey.height() != height || !grey.isDetached())
-        grey = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-    uchar *greyBits = grey.bits();
-    if (!greyBits)
-        return;
-    const qsizetype greyStride = grey.bytesPerLine();
-    // Every box of one word means that word, so a matte of one value comes
+    // The matte's bytes, as a grey picture of it holds them in each channel.
+    // The calling thread keeps the planes between frames, and the bands
+    // reach them through the references.
+    thread_local std::vector<uint8_t> keptBytes, keptAcross;
+    std::vector<uint8_t> &bytes = keptBytes, &across = keptAcross;
+    bytes.resize(matte.size());
+    across.resize(matte.size());
+    // Every box of one byte means that byte, so a matte of one value comes
     // back as that value's byte over 255 (often the whole frame is opaque).
     const float first = matte.front();
     std::atomic<bool> uniform{true};
     inBands(height, [&](int y0, int y1) {
         bool same = true;
-        for (int y = y0; y < y1; ++y) {
-            auto *row = reinterpret_cast<uint32_t *>(greyBits + greyStride * y);
-            const float *m = matte.data() + size_t(y) * size_t(width);
-            for (int x = 0; x < width; ++x) {
-                same &= m[x] == first;
-                const uint32_t v = uint32_t(uchar(std::clamp(m[x] * 255.f + 0.5f, 0.f, 255.f)));
-                row[x] = 0xff000000u | (v << 16) | (v << 8) | v;
-            }
+        for (size_t i = size_t(y0) * size_t(width); i < size_t(y1) * size_t(width); ++i) {
+            same &= matte[i] == first;
+            bytes[i] = uchar(std::clamp(matte[i] * 255.f + 0.5f, 0.f, 255.f));
         }
         if (!same)
             uniform.store(false, std::memory_order_relaxed);
@@ -175,14 +224,17 @@ void blurMatte(Matte &matte, int width, int height, int radius)
         });
         return;
     }
-    blurredInto(grey, radius, soft);
+    // The shared blur's three passes of its box.
+    const int box = std::max(1, radius / 2);
+    for (int pass = 0; pass < 3; ++pass) {
+        if (2 * box + 1 <= 256)
+            boxPass<true>(bytes.data(), across.data(), width, height, box);
+        else
+            boxPass<false>(bytes.data(), across.data(), width, height, box);
+    }
     inBands(height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const auto *row = reinterpret_cast<const uint32_t *>(soft.constScanLine(y));
-            float *m = matte.data() + size_t(y) * size_t(width);
-            for (int x = 0; x < width; ++x)
-                m[x] = float((row[x] >> 16) & 255) / 255.f;
-        }
+        for (size_t i = size_t(y0) * size_t(width); i < size_t(y1) * size_t(width); ++i)
+            matte[i] = float(bytes[i]) / 255.f;
     });
 }
 
