@@ -147,7 +147,10 @@ template <typename F>
     I p;
     std::memcpy(&p, words, sizeof p);
     const F a = levelLanes<F>(p, 24);
-    const F inv = a >= 255.f ? zero + 0.003921569f : 1.f / a;
+    // Opaque lanes take 1 / 255 as the plain form does, with no division where all are.
+    constexpr int kAllLanes = (1 << int(sizeof(F) / sizeof(float))) - 1;
+    const I opaque = a >= 255.f;
+    const F inv = laneBits(opaque) == kAllLanes ? zero + 0.003921569f : opaque ? zero + 0.003921569f : 1.f / a;
     const F r = levelLanes<F>(p, 16) * inv, g = levelLanes<F>(p, 8) * inv, b = levelLanes<F>(p, 0) * inv;
     const F l = 0.2126f * r + 0.7152f * g + 0.0722f * b;
     const F gate = smoothLanes(row.gateLow, row.gateHigh, l);
@@ -174,11 +177,13 @@ template <typename F>
     const F d = mx - mn;
     const F sat = mx > 1e-6f ? d / mx : zero;
     int outside = 0;
-    const F fromRed = 60.f * moduloLanes((cg - cb) / d + 6.f, 6.f, &outside);
-    const F fromGreen = 60.f * ((cb - cr) / d + 2.f);
-    const F fromBlue = 60.f * ((cr - cg) / d + 4.f);
     const I grey = d < 1e-6f;
     const I redTop = mx == cr, greenTop = mx == cg;
+    // Each lane divides only the difference its branch of rgbToHsv takes.
+    const F part = (redTop ? cg - cb : greenTop ? cb - cr : cr - cg) / d;
+    const F fromRed = 60.f * moduloLanes(part + 6.f, 6.f, &outside);
+    const F fromGreen = 60.f * (part + 2.f);
+    const F fromBlue = 60.f * (part + 4.f);
     // Only lanes that take the red branch count against its range.
     outside &= laneBits(~grey & redTop & scored);
     const F hue = grey ? zero : redTop ? fromRed : greenTop ? fromGreen : fromBlue;
@@ -303,12 +308,13 @@ void envReplace(Ctx &ctx)
     Matte &S = keptMatte;
     S.resize(size_t(W) * size_t(held));
     SkyPass pass{W, H, horizon, threshold, &soften, &S};
-    // As eachPixel, in fine bands: only rows above the horizon cost anything.
+    // As eachPixel: only rows above the horizon cost anything, so they are
+    // shared out in fine bands of their own, and the rest in bands after them.
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     const bool wide = vfx::fast::detail::wideRows();
     const int lanes = wide ? 8 : 4;
-    inFineBands(H, [&](int y0, int y1) {
+    const auto scoreRows = [&](int y0, int y1) {
         // The matte starts at 0: skyWeight writes only where a pixel scores.
         if (y0 < held)
             std::fill(S.begin() + ptrdiff_t(y0) * W, S.begin() + ptrdiff_t(std::min(y1, held)) * W, 0.f);
@@ -354,7 +360,9 @@ void envReplace(Ctx &ctx)
             for (; x < W; ++x)
                 one(x);
         }
-    });
+    };
+    inFineBands(skyRows, scoreRows);
+    inBands(H - skyRows, [&](int y0, int y1) { scoreRows(skyRows + y0, skyRows + y1); });
 
     // Only sky that reaches the top edge counts: a fill along runs of rows
     // from the top row's sky, within the rows that can score. Which places
