@@ -156,6 +156,9 @@ inline void blend(uint32_t *d, int n, uint32_t color, int k)
         d[i] = s + byteMul(d[i], ia);
 }
 
+// How many jobs of a bucket ahead their edges are fetched.
+constexpr size_t kFetchAhead = 4;
+
 // One thread's cells: signed areas of a band's rows and, per row, the runs
 // of cells written (unsorted). A row with more runs than it holds is swept
 // whole instead.
@@ -714,19 +717,31 @@ struct LayWidest
                                                _mm256_packus_epi32(k[2], k[3]), 1);
         const __m512i high = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_packus_epi32(k[4], k[5])),
                                                 _mm256_packus_epi32(k[6], k[7]), 1);
-        const __mmask8 columns = __mmask8(gx + 8 <= W ? 0xff : (1 << (W - gx)) - 1);
+        const bool whole = gx + 8 <= W;
+        const __mmask8 columns = __mmask8(whole ? 0xff : (1 << (W - gx)) - 1);
         for (int q = 0; q * 2 < rows; ++q) {
             const int r = 2 * q;
             if (!(on >> r & 3))
                 continue;
             uint32_t *d0 = row[r] + gx, *d1 = row[r + 1 < rows ? r + 1 : r] + gx;
-            const __m512i dv = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(columns, d0)),
-                                                  _mm256_maskz_loadu_epi32(columns, d1), 1);
+            // Whole groups take plain loads and stores, which cost less
+            // than masked ones on some processors.
+            const __m256i v0 = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d0))
+                                     : _mm256_maskz_loadu_epi32(columns, d0);
+            const __m256i v1 = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d1))
+                                     : _mm256_maskz_loadu_epi32(columns, d1);
+            const __m512i dv = _mm512_inserti64x4(_mm512_castsi256_si512(v0), v1, 1);
             const __m512i kLo = _mm512_permutex2var_epi16(low, _mm512_load_si512(kPicks.at[q][0]), high);
             const __m512i kHi = _mm512_permutex2var_epi16(low, _mm512_load_si512(kPicks.at[q][1]), high);
             const __m512i lo = layPairsWidest(_mm512_unpacklo_epi8(dv, zero), c32, kLo, opaque);
             const __m512i hi = layPairsWidest(_mm512_unpackhi_epi8(dv, zero), c32, kHi, opaque);
             const __m512i out = _mm512_packus_epi16(lo, hi);
+            if (whole) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(d0), _mm512_castsi512_si256(out));
+                if (r + 1 < rows)
+                    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d1), _mm512_extracti64x4_epi64(out, 1));
+                continue;
+            }
             _mm256_mask_storeu_epi32(d0, columns, _mm512_castsi512_si256(out));
             if (r + 1 < rows)
                 _mm256_mask_storeu_epi32(d1, columns, _mm512_extracti64x4_epi64(out, 1));
@@ -785,10 +800,14 @@ struct LayWide
             if (!(on >> r & 1))
                 continue;
             int *d = reinterpret_cast<int *>(row[r] + gx);
-            const __m256i dv = _mm256_maskload_epi32(d, columns);
+            const __m256i dv = n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d))
+                                      : _mm256_maskload_epi32(d, columns);
             const __m256i lo = layPairsWide(_mm256_unpacklo_epi8(dv, zero), c32, _mm256_shuffle_epi8(t[r], pickLo), opaque);
             const __m256i hi = layPairsWide(_mm256_unpackhi_epi8(dv, zero), c32, _mm256_shuffle_epi8(t[r], pickHi), opaque);
-            _mm256_maskstore_epi32(d, columns, _mm256_packus_epi16(lo, hi));
+            if (n == 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), _mm256_packus_epi16(lo, hi));
+            else
+                _mm256_maskstore_epi32(d, columns, _mm256_packus_epi16(lo, hi));
         }
     }
 };
@@ -870,6 +889,7 @@ void sweepColumnsNarrow(Columns &c, uint32_t *const *row, int rows, int W, uint3
             x = gx + 8;
             float *a = c.area.data() + size_t(gx) * Columns::kRows;
             alignas(16) int32_t k[8][8]; // by column, then row
+            __m128i kv[8][2];
             __m128i any[2] = {zero, zero};
             for (int j = 0; j < 8; ++j)
                 for (int h = 0; h < 2; ++h) {
@@ -879,6 +899,7 @@ void sweepColumnsNarrow(Columns &c, uint32_t *const *row, int rows, int W, uint3
                     const __m128i over = _mm_cmpgt_epi32(v, most);
                     v = _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, v));
                     _mm_store_si128(reinterpret_cast<__m128i *>(k[j] + 4 * h), v);
+                    kv[j][h] = v;
                     any[h] = _mm_or_si128(any[h], v);
                 }
             std::copy(k[7], k[7] + 8, running);
@@ -888,15 +909,31 @@ void sweepColumnsNarrow(Columns &c, uint32_t *const *row, int rows, int W, uint3
             const int on = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(any[0], zero)))
                            | _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(any[1], zero))) << 4;
             const int n = std::min(8, W - gx);
+            if (n == 8) {
+                // The coverages turned to rows: t[r][q] holds row r's columns 4q..4q+3.
+                __m128i t[8][2];
+                for (int q = 0; q < 2; ++q)
+                    for (int h = 0; h < 2; ++h) {
+                        const __m128i c0 = kv[4 * q][h], c1 = kv[4 * q + 1][h];
+                        const __m128i c2 = kv[4 * q + 2][h], c3 = kv[4 * q + 3][h];
+                        const __m128i t0 = _mm_unpacklo_epi32(c0, c1), t1 = _mm_unpacklo_epi32(c2, c3);
+                        const __m128i t2 = _mm_unpackhi_epi32(c0, c1), t3 = _mm_unpackhi_epi32(c2, c3);
+                        t[4 * h][q] = _mm_unpacklo_epi64(t0, t1);
+                        t[4 * h + 1][q] = _mm_unpackhi_epi64(t0, t1);
+                        t[4 * h + 2][q] = _mm_unpacklo_epi64(t2, t3);
+                        t[4 * h + 3][q] = _mm_unpackhi_epi64(t2, t3);
+                    }
+                for (int r = 0; r < rows; ++r)
+                    if (on >> r & 1) {
+                        layFour(row[r] + gx, t[r][0], color);
+                        layFour(row[r] + gx + 4, t[r][1], color);
+                    }
+                continue;
+            }
             for (int r = 0; r < rows; ++r) {
                 if (!(on >> r & 1))
                     continue;
                 uint32_t *d = row[r] + gx;
-                if (n == 8) {
-                    layFour(d, _mm_setr_epi32(k[0][r], k[1][r], k[2][r], k[3][r]), color);
-                    layFour(d + 4, _mm_setr_epi32(k[4][r], k[5][r], k[6][r], k[7][r]), color);
-                    continue;
-                }
                 for (int j = 0; j < n; ++j) {
                     const uint32_t s = byteMul(color, uint32_t(std::max(k[j][r], 0)));
                     d[j] = s + byteMul(d[j], 255 - (s >> 24));
@@ -1252,8 +1289,28 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
     const bool inColumns = form != SweepForm::None;
     // One band for each row of buckets whatever the thread count: a band's
     // cells and picture rows stay in the cache, and a thread whose rows hold
-    // few strokes takes another.
-    bands::run(buckets, buckets, [&](int b0, int b1) {
+    // few strokes takes another. The rows holding most edges are handed out
+    // first, so that the last ones taken are short and no thread is left
+    // finishing a full one while the others wait.
+    // The lists are the caller's: the bands read them on other threads.
+    thread_local std::vector<int> orderKept, weightKept;
+    std::vector<int> &order = orderKept, &weight = weightKept;
+    weight.assign(size_t(buckets), 0);
+    for (const Shape *shape : shapes)
+        for (const Shape *part : {shape->base(), shape}) {
+            if (!part)
+                continue;
+            const int end = std::min(part->firstBucket() + part->bucketCount(), buckets);
+            for (int b = std::max(part->firstBucket(), 0); b < end; ++b)
+                weight[size_t(b)] += int(part->bucketEnd(b) - part->bucketBegin(b));
+        }
+    order.resize(size_t(buckets));
+    for (int b = 0; b < buckets; ++b)
+        order[size_t(b)] = b;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return weight[size_t(a)] != weight[size_t(b)] ? weight[size_t(a)] > weight[size_t(b)] : a < b;
+    });
+    bands::run(buckets, buckets, [&](int k0, int k1) {
 #if defined(__x86_64__)
         if (inColumns) {
             thread_local Columns cells;
@@ -1272,15 +1329,15 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                 cells.written.assign(size_t(cells.groups + 63) / 64, 0);
             cells.width = W;
             cells.narrow = form == SweepForm::Baseline;
-            for (int b = b0; b < b1; ++b) {
+            for (int k = k0; k < k1; ++k) {
+                const int b = order[size_t(k)];
                 const int top = b * Shape::kRows, rows = std::min(Shape::kRows, H - top);
                 cells.top = top;
                 uint32_t *row[Shape::kRows];
                 for (int r = 0; r < rows; ++r)
                     row[r] = reinterpret_cast<uint32_t *>(bits + bpl * (top + r));
-                // The shapes reaching the bucket are listed first, so that the
-                // cache lines of their edges come in together, not one shape
-                // after another.
+                // The shapes reaching the bucket are listed first, so that
+                // their edges can be fetched ahead of their turn.
                 jobs.clear();
                 for (const Shape *shape : shapes) {
                     Job job {shape, {}, {}};
@@ -1290,7 +1347,6 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                         if (part && b >= part->firstBucket() && b < part->firstBucket() + part->bucketCount()) {
                             job.begin[k] = part->bucketBegin(b);
                             job.end[k] = part->bucketEnd(b);
-                            __builtin_prefetch(job.begin[k]);
                             any = any || job.begin[k] != job.end[k];
                         }
                         ++k;
@@ -1299,7 +1355,23 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                         jobs.push_back(job);
                 }
                 const int bottom = top + rows;
-                for (const Job &job : jobs) {
+                // The edges were written by the threads that made the shapes:
+                // a few jobs ahead of the one laid, theirs are fetched whole.
+                auto fetch = [&](size_t j) {
+                    if (j >= jobs.size())
+                        return;
+                    for (int k = 0; k < 2; ++k) {
+                        const char *from = reinterpret_cast<const char *>(jobs[j].begin[k]);
+                        const char *to = std::min(reinterpret_cast<const char *>(jobs[j].end[k]), from + 4 * 64);
+                        for (; from < to; from += 64)
+                            __builtin_prefetch(from);
+                    }
+                };
+                for (size_t j = 0; j < kFetchAhead; ++j)
+                    fetch(j);
+                for (size_t j = 0; j < jobs.size(); ++j) {
+                    const Job &job = jobs[j];
+                    fetch(j + kFetchAhead);
                     BandRaster<Columns> raster(cells, W, top);
                     for (int k = 0; k < 2; ++k)
                         for (const Shape::Edge *e = job.begin[k]; e != job.end[k]; ++e)
@@ -1320,33 +1392,36 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
         }
 #endif
         thread_local Cells cells;
-        const int top = b0 * Shape::kRows, rows = std::min(b1 * Shape::kRows, H) - top;
-        cells.stride = (W + 2 + 15) / 16 * 16;
-        // The cells are left cleared after every sweep, so only growth needs zeroes.
-        if (cells.area.size() < size_t(rows) * size_t(cells.stride))
-            cells.area.assign(size_t(rows) * size_t(cells.stride), 0.f);
-        if (cells.runCount.size() < size_t(rows)) {
-            cells.runCount.assign(size_t(rows), 0);
-            cells.runs.assign(size_t(rows) * Cells::kRuns, 0);
-        }
-        for (const Shape *shape : shapes) {
-            BandRaster<Cells> raster(cells, W, top);
-            for (const Shape *part : {shape->base(), shape}) {
-                if (!part)
-                    continue;
-                const int first = std::max(b0, part->firstBucket());
-                const int end = std::min(b1, part->firstBucket() + part->bucketCount());
-                for (int b = first; b < end; ++b) {
-                    const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
-                    for (const Shape::Edge *e = part->bucketBegin(b); e != part->bucketEnd(b); ++e)
-                        raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
-                }
+        for (int k = k0; k < k1; ++k) {
+            const int b0 = order[size_t(k)], b1 = b0 + 1;
+            const int top = b0 * Shape::kRows, rows = std::min(b1 * Shape::kRows, H) - top;
+            cells.stride = (W + 2 + 15) / 16 * 16;
+            // The cells are left cleared after every sweep, so only growth needs zeroes.
+            if (cells.area.size() < size_t(rows) * size_t(cells.stride))
+                cells.area.assign(size_t(rows) * size_t(cells.stride), 0.f);
+            if (cells.runCount.size() < size_t(rows)) {
+                cells.runCount.assign(size_t(rows), 0);
+                cells.runs.assign(size_t(rows) * Cells::kRuns, 0);
             }
-            if (raster.rowMax < 0)
-                continue;
-            const int r0 = std::max(raster.rowMin, 0), r1 = std::min(raster.rowMax, rows - 1);
-            for (int r = r0; r <= r1; ++r)
-                sweepRow(cells, r, reinterpret_cast<uint32_t *>(bits + bpl * (top + r)), W, shape->color(), shape->ramp());
+            for (const Shape *shape : shapes) {
+                BandRaster<Cells> raster(cells, W, top);
+                for (const Shape *part : {shape->base(), shape}) {
+                    if (!part)
+                        continue;
+                    const int first = std::max(b0, part->firstBucket());
+                    const int end = std::min(b1, part->firstBucket() + part->bucketCount());
+                    for (int b = first; b < end; ++b) {
+                        const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
+                        for (const Shape::Edge *e = part->bucketBegin(b); e != part->bucketEnd(b); ++e)
+                            raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
+                    }
+                }
+                if (raster.rowMax < 0)
+                    continue;
+                const int r0 = std::max(raster.rowMin, 0), r1 = std::min(raster.rowMax, rows - 1);
+                for (int r = r0; r <= r1; ++r)
+                    sweepRow(cells, r, reinterpret_cast<uint32_t *>(bits + bpl * (top + r)), W, shape->color(), shape->ramp());
+            }
         }
     });
 }
