@@ -40,61 +40,73 @@ struct HueTurn
 namespace turn16 {
 using FV = fast::F16;
 #define JORV_LANES JORV_WIDEST
-#include "editor/effects/hueturn.inc"
+#include "editor/effects/colourturns.inc"
 #undef JORV_LANES
 } // namespace turn16
 
 namespace turn8 {
 using FV = fast::F8;
 #define JORV_LANES JORV_WIDE
-#include "editor/effects/hueturn.inc"
+#include "editor/effects/colourturns.inc"
 #undef JORV_LANES
 } // namespace turn8
 
 namespace turn4 {
 using FV = fast::F4;
 #define JORV_LANES
-#include "editor/effects/hueturn.inc"
+#include "editor/effects/colourturns.inc"
 #undef JORV_LANES
 } // namespace turn4
 
-// hueSaturation's pixel function for each width's groups: each form's steps
-// run inside a function built for that width, which inlines them, with the
-// values spread over that width's lanes.
-template <bool forward, bool keep>
-struct HueTurner
+// The pixel function of steps made for each width (S16, S8 and S4, one of
+// colourturns.inc's step types in each width's build): each width's groups
+// run inside a function built for that width, which inlines them.
+template <typename S16, typename S8, typename S4>
+struct WidthSteps
 {
-    const turn16::TurnLanes *widest;
-    const turn8::TurnLanes *wide;
-    const turn4::TurnLanes &four;
-    JORV_WIDEST void operator()(fast::F16 &r, fast::F16 &g, fast::F16 &b) const
-    {
-        turn16::turn<forward, keep>(r, g, b, *widest);
-    }
-    JORV_WIDE void operator()(fast::F8 &r, fast::F8 &g, fast::F8 &b) const
-    {
-        turn8::turn<forward, keep>(r, g, b, *wide);
-    }
-    void operator()(F4 &r, F4 &g, F4 &b) const { turn4::turn<forward, keep>(r, g, b, four); }
+    const S16 *widest;
+    const S8 *wide;
+    const S4 &four;
+    JORV_WIDEST void operator()(fast::F16 &r, fast::F16 &g, fast::F16 &b) const { (*widest)(r, g, b); }
+    JORV_WIDE void operator()(fast::F8 &r, fast::F8 &g, fast::F8 &b) const { (*wide)(r, g, b); }
+    void operator()(F4 &r, F4 &g, F4 &b) const { four(r, g, b); }
 };
 
-// One row of hueSaturation, sixteen or eight pixels a group, the tail four at a time.
-template <bool forward, bool keep>
-JORV_WIDEST __attribute__((flatten)) void hueTurnRowWidest(const uint32_t *in, uint32_t *out, int w, const HueTurn &k)
+// One row, sixteen or eight pixels a group, the tail four at a time.
+template <typename S16, typename S8, typename S4, typename Setting>
+JORV_WIDEST __attribute__((flatten)) void stepRowWidest(const uint32_t *in, uint32_t *out, int w, const Setting &k)
 {
-    const turn16::TurnLanes lanes = turn16::turnLanes(k);
-    const turn4::TurnLanes four = turn4::turnLanes(k);
-    HueTurner<forward, keep> pixel{&lanes, nullptr, four};
+    const S16 lanes(k);
+    const S4 four(k);
+    WidthSteps<S16, S8, S4> pixel{&lanes, nullptr, four};
     fast::detail::colourGroups<fast::U16>(in, out, w, pixel);
 }
 
-template <bool forward, bool keep>
-JORV_WIDE __attribute__((flatten)) void hueTurnRowWide(const uint32_t *in, uint32_t *out, int w, const HueTurn &k)
+template <typename S16, typename S8, typename S4, typename Setting>
+JORV_WIDE __attribute__((flatten)) void stepRowWide(const uint32_t *in, uint32_t *out, int w, const Setting &k)
 {
-    const turn8::TurnLanes lanes = turn8::turnLanes(k);
-    const turn4::TurnLanes four = turn4::turnLanes(k);
-    HueTurner<forward, keep> pixel{nullptr, &lanes, four};
+    const S8 lanes(k);
+    const S4 four(k);
+    WidthSteps<S16, S8, S4> pixel{nullptr, &lanes, four};
     fast::detail::colourGroups<fast::U8>(in, out, w, pixel);
+}
+
+// fast::eachColour for steps made for each width from setting k.
+template <typename S16, typename S8, typename S4, typename Setting>
+void eachColourStep(QImage &picture, const Setting &k)
+{
+    const int w = picture.width();
+    const auto row = [&](auto group, const uint32_t *in, uint32_t *out, int) {
+        if constexpr (sizeof(typename decltype(group)::Words) == sizeof(fast::U16))
+            stepRowWidest<S16, S8, S4>(in, out, w, k);
+        else
+            stepRowWide<S16, S8, S4>(in, out, w, k);
+    };
+    if (!fast::eachRowWide(picture, row)) {
+        const S4 four(k);
+        const WidthSteps<S16, S8, S4> pixel{nullptr, nullptr, four};
+        fast::eachPixel(picture, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) { pixel(r, g, b); });
+    }
 }
 
 void hueSaturation(EffectCtx &c)
@@ -104,20 +116,9 @@ void hueSaturation(EffectCtx &c)
     const HueTurn k{H, H + 180.f, 0.5f + 0.5f * S, S + 1.f, L, 1 + L, colorize};
     // Whether every hue lies in [0, 540), for hsvToRgbForward.
     const bool forward = colorize ? k.colorHue >= 0 && k.colorHue <= 360 : H >= 0 && H <= 180;
-    const int w = c.img->width();
     auto run = [&](auto forwardHues, auto keepLightness) {
         constexpr bool f = decltype(forwardHues)::value, keep = decltype(keepLightness)::value;
-        const auto row = [&](auto group, const uint32_t *in, uint32_t *out, int) {
-            if constexpr (sizeof(typename decltype(group)::Words) == sizeof(fast::U16))
-                hueTurnRowWidest<f, keep>(in, out, w, k);
-            else
-                hueTurnRowWide<f, keep>(in, out, w, k);
-        };
-        if (!fast::eachRowWide(*c.img, row)) {
-            const turn4::TurnLanes four = turn4::turnLanes(k);
-            const HueTurner<f, keep> pixel{nullptr, nullptr, four};
-            fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) { pixel(r, g, b); });
-        }
+        eachColourStep<turn16::HueSteps<f, keep>, turn8::HueSteps<f, keep>, turn4::HueSteps<f, keep>>(*c.img, k);
     };
     const bool keep = L == 0;
     if (forward && keep)
@@ -129,26 +130,25 @@ void hueSaturation(EffectCtx &c)
     else
         run(std::false_type{}, std::false_type{});
 }
+
+void colorBalance(EffectCtx &c)
+{
+    std::array<float, 9> k;
+    for (size_t i = 0; i < 9; ++i)
+        k[i] = float(c.v[i] / 100);
+    eachColourStep<turn16::BalanceSteps, turn8::BalanceSteps, turn4::BalanceSteps>(*c.img, k);
+}
+
+void vibrance(EffectCtx &c)
+{
+    const std::array<float, 2> k = {float(c.v[0] / 100), float(c.v[1] / 100)};
+    eachColourStep<turn16::VibranceSteps, turn8::VibranceSteps, turn4::VibranceSteps>(*c.img, k);
+}
 #pragma GCC diagnostic pop
 
 // The same holds for the pixel functions below.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-void colorBalance(EffectCtx &c)
-{
-    float k[9];
-    for (int i = 0; i < 9; ++i)
-        k[i] = float(c.v[size_t(i)] / 100);
-    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
-        using V = fast::Lanes<decltype(r)>;
-        const V Y = fast::luma(r, g, b);
-        const V ws = (1.f - Y) * (1.f - Y), wh = Y * Y, wm = fast::vmax(1.f - ws - wh, V{});
-        r += 0.35f * (k[0] * ws + k[3] * wm + k[6] * wh);
-        g += 0.35f * (k[1] * ws + k[4] * wm + k[7] * wh);
-        b += 0.35f * (k[2] * ws + k[5] * wm + k[8] * wh);
-    });
-}
-
 void exposure(EffectCtx &c)
 {
     const float gain = float(std::pow(2.0, c.v[0])), offset = float(c.v[1]);
@@ -159,18 +159,6 @@ void exposure(EffectCtx &c)
         return std::pow(clamp01(s), inv);
     });
     fast::applyChannelTable(*c.img, *table);
-}
-
-void vibrance(EffectCtx &c)
-{
-    const float V = float(c.v[0] / 100), S = float(c.v[1] / 100);
-    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
-        using L = fast::Lanes<decltype(r)>;
-        const L spread = fast::vmax(fast::vmax(r, g), b) - fast::vmin(fast::vmin(r, g), b);
-        const L k = fast::vmax((1.f - spread) * V + 1.f + S, L{});
-        const L Y = fast::luma(r, g, b);
-        r = (r - Y) * k + Y, g = (g - Y) * k + Y, b = (b - Y) * k + Y;
-    });
 }
 
 void duotone(EffectCtx &c)
