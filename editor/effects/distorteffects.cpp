@@ -395,10 +395,16 @@ typedef double D8 __attribute__((vector_size(64)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 typedef uint32_t U8 __attribute__((vector_size(32)));
 
-// The eight-point row is written once for AVX-512 and AVX2; these tags pick
-// the few steps each does with its own instructions.
-struct LensWidest {};
-struct LensWide {};
+// The eight-point row is written once for every width; these tags pick the
+// few steps each does with its own instructions, and the doubles' part: a
+// group's eight in one vector with AVX-512, four a vector below, as eight
+// spill out of sixteen registers.
+struct LensWidest {
+    using Part = D8;
+};
+struct LensWide {
+    using Part = D4;
+};
 #define LENS_WIDE __attribute__((target("avx2")))
 
 // The wide vectors only ever pass between functions inlined into the rows.
@@ -415,38 +421,34 @@ LENS_WIDE inline bool allOpaque(LensWide, U8 p)
 }
 
 // Whether every point lies where its four taps are inside the picture.
-JORV_WIDEST inline bool allInside(LensWidest, D8 x, D8 y, int W, int H)
+JORV_WIDEST inline bool allInside(LensWidest, const D8 *x, const D8 *y, int W, int H)
 {
-    return (_mm512_cmp_pd_mask(__m512d(x), _mm512_setzero_pd(), _CMP_GE_OQ)
-            & _mm512_cmp_pd_mask(__m512d(x), _mm512_set1_pd(W - 1), _CMP_LT_OQ)
-            & _mm512_cmp_pd_mask(__m512d(y), _mm512_setzero_pd(), _CMP_GE_OQ)
-            & _mm512_cmp_pd_mask(__m512d(y), _mm512_set1_pd(H - 1), _CMP_LT_OQ))
+    return (_mm512_cmp_pd_mask(__m512d(x[0]), _mm512_setzero_pd(), _CMP_GE_OQ)
+            & _mm512_cmp_pd_mask(__m512d(x[0]), _mm512_set1_pd(W - 1), _CMP_LT_OQ)
+            & _mm512_cmp_pd_mask(__m512d(y[0]), _mm512_setzero_pd(), _CMP_GE_OQ)
+            & _mm512_cmp_pd_mask(__m512d(y[0]), _mm512_set1_pd(H - 1), _CMP_LT_OQ))
            == 0xFF;
 }
-LENS_WIDE inline bool allInside(LensWide, D8 x, D8 y, int W, int H)
+LENS_WIDE inline bool allInside(LensWide, const D4 *x, const D4 *y, int W, int H)
 {
-    D4 h[4];
-    __builtin_memcpy(h, &x, sizeof x);
-    __builtin_memcpy(h + 2, &y, sizeof y);
-    const double top[4] = {double(W - 1), double(W - 1), double(H - 1), double(H - 1)};
-    int in = 0xF;
-    for (int k = 0; k < 4; ++k)
-        in &= _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(__m256d(h[k]), _mm256_setzero_pd(), _CMP_GE_OQ),
-                                               _mm256_cmp_pd(__m256d(h[k]), _mm256_set1_pd(top[k]), _CMP_LT_OQ)));
-    return in == 0xF;
+    const __m256d zero = _mm256_setzero_pd(), lastX = _mm256_set1_pd(W - 1), lastY = _mm256_set1_pd(H - 1);
+    __m256d in = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (int h = 0; h < 2; ++h) {
+        in = _mm256_and_pd(in, _mm256_and_pd(_mm256_cmp_pd(__m256d(x[h]), zero, _CMP_GE_OQ),
+                                             _mm256_cmp_pd(__m256d(x[h]), lastX, _CMP_LT_OQ)));
+        in = _mm256_and_pd(in, _mm256_and_pd(_mm256_cmp_pd(__m256d(y[h]), zero, _CMP_GE_OQ),
+                                             _mm256_cmp_pd(__m256d(y[h]), lastY, _CMP_LT_OQ)));
+    }
+    return _mm256_movemask_pd(in) == 0xF;
 }
 
 JORV_WIDEST inline D8 floorOf(LensWidest, D8 v)
 {
     return D8(_mm512_roundscale_pd(__m512d(v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
-LENS_WIDE inline D8 floorOf(LensWide, D8 v)
+LENS_WIDE inline D4 floorOf(LensWide, D4 v)
 {
-    D4 h[2];
-    __builtin_memcpy(h, &v, sizeof v);
-    h[0] = D4(_mm256_floor_pd(__m256d(h[0]))), h[1] = D4(_mm256_floor_pd(__m256d(h[1])));
-    __builtin_memcpy(&v, h, sizeof v);
-    return v;
+    return D4(_mm256_floor_pd(__m256d(v)));
 }
 
 // Each tap at word offsets at and its right-hand neighbour, as one 64-bit
@@ -466,6 +468,16 @@ LENS_WIDE inline void gatherPairs(LensWide, const int *base, I8 at, U8 &left, U8
     const __m256i a = _mm256_permutevar8x32_epi32(lo, order), b = _mm256_permutevar8x32_epi32(hi, order);
     left = U8(_mm256_permute2x128_si256(a, b, 0x20));
     right = U8(_mm256_permute2x128_si256(a, b, 0x31));
+}
+
+// The four taps of points at columns ci and rows cj.
+template <typename Tag>
+__attribute__((always_inline)) inline void gatherTaps(Tag tag, const int *base, qsizetype stride, I8 ci, I8 cj, U8 &p00,
+                                                      U8 &p10, U8 &p01, U8 &p11)
+{
+    const I8 at = cj * int(stride) + ci;
+    gatherPairs(tag, base, at, p00, p10);
+    gatherPairs(tag, base, at + int(stride), p01, p11);
 }
 
 template <typename I>
@@ -496,11 +508,19 @@ __attribute__((always_inline)) inline U mixLanes(U p00, U p10, U p01, U p11, D f
     return out;
 }
 
-template <typename Tag>
-__attribute__((always_inline)) inline U8 mixEight(Tag tag, U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
-{
-    return mixLanes<U8, I8, D8>(p00, p10, p01, p11, fx, fy, allOpaque(tag, p00 & p10 & p01 & p11));
-}
+// The lanes of words and ints beside a part's doubles.
+template <typename D>
+struct PartLanes;
+template <>
+struct PartLanes<D8> {
+    using U = U8;
+    using I = I8;
+};
+template <>
+struct PartLanes<D4> {
+    using U = fast::U4;
+    using I = fast::I4;
+};
 
 JORV_WIDEST inline U8 pickOfSixteen(const uint32_t *r, __m256i at)
 {
@@ -573,7 +593,9 @@ LENS_WIDE inline bool windowTaps(LensWide tag, const uint32_t *bits, qsizetype s
 
 // The same with the baseline instructions: the eight points' vectors split
 // into 128-bit ones, the taps read pair by pair.
-struct LensPlain {};
+struct LensPlain {
+    using Part = D4;
+};
 
 inline bool allOpaque(LensPlain, U8 p)
 {
@@ -584,11 +606,11 @@ inline bool allOpaque(LensPlain, U8 p)
 }
 
 // The generic compares of eight lanes would go lane by lane here.
-inline bool allInside(LensPlain, D8 x, D8 y, int W, int H)
+inline bool allInside(LensPlain, const D4 *x, const D4 *y, int W, int H)
 {
     __m128d h[8];
-    __builtin_memcpy(h, &x, sizeof x);
-    __builtin_memcpy(h + 4, &y, sizeof y);
+    __builtin_memcpy(h, x, 2 * sizeof *x);
+    __builtin_memcpy(h + 4, y, 2 * sizeof *y);
     const __m128d zero = _mm_setzero_pd(), lastX = _mm_set1_pd(W - 1), lastY = _mm_set1_pd(H - 1);
     int in = 3;
     for (int k = 0; k < 8; ++k)
@@ -597,19 +619,17 @@ inline bool allInside(LensPlain, D8 x, D8 y, int W, int H)
 }
 
 // Only taken for points allInside holds: at or above 0, the floor is the truncation.
-inline D8 floorOf(LensPlain, D8 v)
+inline D4 floorOf(LensPlain, D4 v)
 {
-    return __builtin_convertvector(__builtin_convertvector(v, I8), D8);
+    return __builtin_convertvector(__builtin_convertvector(v, fast::I4), D4);
 }
 
-inline void gatherPairs(LensPlain, const int *base, I8 at, U8 &left, U8 &right)
+inline void gatherPairs(const int *const *place, qsizetype down, U8 &left, U8 &right)
 {
-    alignas(32) int32_t place[8];
-    __builtin_memcpy(place, &at, sizeof place);
     __m128i l[2], r[2];
     for (int h = 0; h < 2; ++h) {
         const auto pair = [&](int k) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(base + place[4 * h + k]));
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(place[4 * h + k] + down));
         };
         const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));
         const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
@@ -620,64 +640,87 @@ inline void gatherPairs(LensPlain, const int *base, I8 at, U8 &left, U8 &right)
     __builtin_memcpy(&right, r, sizeof right);
 }
 
-// Eight points as two mixes of four: 128-bit registers hold far fewer
-// eight-lane doubles than their work needs.
-inline U8 mixEight(LensPlain tag, U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
+// The taps of points at columns ci and rows cj: their places worked out
+// lane by lane, as the baseline has no 32-bit multiply.
+inline void gatherTaps(LensPlain, const int *base, qsizetype stride, I8 ci, I8 cj, U8 &p00, U8 &p10, U8 &p01,
+                       U8 &p11)
 {
-    const bool opaque = allOpaque(tag, p00 & p10 & p01 & p11);
-    fast::U4 q[4][2];
-    D4 gx[2], gy[2];
-    __builtin_memcpy(q[0], &p00, sizeof p00), __builtin_memcpy(q[1], &p10, sizeof p10);
-    __builtin_memcpy(q[2], &p01, sizeof p01), __builtin_memcpy(q[3], &p11, sizeof p11);
-    __builtin_memcpy(gx, &fx, sizeof fx), __builtin_memcpy(gy, &fy, sizeof fy);
-    fast::U4 out[2];
-    for (int h = 0; h < 2; ++h)
-        out[h] = mixLanes<fast::U4, fast::I4, D4>(q[0][h], q[1][h], q[2][h], q[3][h], gx[h], gy[h], opaque);
-    U8 o;
-    __builtin_memcpy(&o, out, sizeof o);
-    return o;
+    alignas(32) int32_t cols[8], rows[8];
+    __builtin_memcpy(cols, &ci, sizeof cols);
+    __builtin_memcpy(rows, &cj, sizeof rows);
+    const int *place[8];
+    for (int k = 0; k < 8; ++k)
+        place[k] = base + stride * rows[k] + cols[k];
+    gatherPairs(place, 0, p00, p10);
+    gatherPairs(place, stride, p01, p11);
 }
 
-// No variable permutes here: the taps go through gatherPairs.
+// No variable permutes here: the taps go through gatherTaps.
 inline bool windowTaps(LensPlain, const uint32_t *, qsizetype, int, I8, I8, U8 &, U8 &, U8 &, U8 &)
 {
     return false;
 }
 
+// A group's eight lanes from its parts, and part h of them.
+template <typename V>
+__attribute__((always_inline)) inline auto joined(const V *v)
+{
+    if constexpr (sizeof(V) == 32)
+        return v[0];
+    else
+        return __builtin_shufflevector(v[0], v[1], 0, 1, 2, 3, 4, 5, 6, 7);
+}
+template <typename V>
+__attribute__((always_inline)) inline V partOf(U8 v, int h)
+{
+    if constexpr (sizeof(V) == sizeof(U8))
+        return v;
+    else
+        return h == 0 ? V(__builtin_shufflevector(v, v, 0, 1, 2, 3)) : V(__builtin_shufflevector(v, v, 4, 5, 6, 7));
+}
+
 // lensDistortion's row in groups of eight; returns where the narrower loops
 // go on. Where all eight points have their four taps inside the picture the
-// taps are gathered, else found one by one as tapsAt finds them.
-template <typename Tag>
+// taps are gathered, else found one by one as tapsAt finds them. Division
+// by a scale of 1 gives its numerator exactly, so that scale leaves it out.
+template <bool kUnitScale, typename Tag>
 __attribute__((always_inline)) inline int lensGroups(Tag tag, const double *es, double f, double k, double s, double R,
                                                      double cx, double cy, const uint32_t *bits, qsizetype stride,
                                                      int W, int H, uint32_t *row)
 {
+    using D = typename Tag::Part;
+    using I = typename PartLanes<D>::I;
+    using U = typename PartLanes<D>::U;
+    constexpr int L = int(sizeof(D) / sizeof(double)), P = 8 / L;
     const auto *base = reinterpret_cast<const int *>(bits);
     const bool gatherable = qint64(stride) * H < (qint64(1) << 31);
-    const bool unitScale = s == 1;
     int i = 0;
     for (; i + 8 <= W; i += 8) {
-        D8 e;
-        __builtin_memcpy(&e, es + i, sizeof e);
-        // Division by 1 gives its numerator exactly: left out at that scale.
-        const D8 q = 1 + k * (e * e + f * f);
-        const D8 g = unitScale ? q : q / s;
-        const D8 x = g * e * R + cx - 0.5, y = g * f * R + cy - 0.5;
+        D x[P], y[P], fx[P], fy[P];
+        for (int h = 0; h < P; ++h) {
+            D e;
+            __builtin_memcpy(&e, es + i + L * h, sizeof e);
+            D g = 1 + k * (e * e + f * f);
+            if constexpr (!kUnitScale)
+                g = g / s;
+            x[h] = g * e * R + cx - 0.5, y[h] = g * f * R + cy - 0.5;
+        }
         U8 p00, p10, p01, p11;
-        D8 fx, fy;
         if (gatherable && allInside(tag, x, y, W, H)) {
-            const D8 fi = floorOf(tag, x), fj = floorOf(tag, y);
-            fx = x - fi, fy = y - fj;
-            const I8 ci = __builtin_convertvector(fi, I8), cj = __builtin_convertvector(fj, I8);
-            if (!windowTaps(tag, bits, stride, W, ci, cj, p00, p10, p01, p11)) {
-                const I8 at = cj * int(stride) + ci;
-                gatherPairs(tag, base, at, p00, p10);
-                gatherPairs(tag, base, at + int(stride), p01, p11);
+            I ci[P], cj[P];
+            for (int h = 0; h < P; ++h) {
+                const D fi = floorOf(tag, x[h]), fj = floorOf(tag, y[h]);
+                fx[h] = x[h] - fi, fy[h] = y[h] - fj;
+                ci[h] = __builtin_convertvector(fi, I), cj[h] = __builtin_convertvector(fj, I);
             }
+            const I8 cis = joined(ci), cjs = joined(cj);
+            fetchRowsAhead(bits, stride, H, cis[0], cjs[0]);
+            if (!windowTaps(tag, bits, stride, W, cis, cjs, p00, p10, p01, p11))
+                gatherTaps(tag, base, stride, cis, cjs, p00, p10, p01, p11);
         } else {
             double xs[8], ys[8], fxs[8], fys[8];
-            __builtin_memcpy(xs, &x, sizeof xs);
-            __builtin_memcpy(ys, &y, sizeof ys);
+            __builtin_memcpy(xs, x, sizeof xs);
+            __builtin_memcpy(ys, y, sizeof ys);
             for (int h = 0; h < 8; h += 4) {
                 fast::U4 q00, q10, q01, q11;
                 for (int l = 0; l < 4; ++l)
@@ -685,32 +728,46 @@ __attribute__((always_inline)) inline int lensGroups(Tag tag, const double *es, 
                 for (int l = 0; l < 4; ++l)
                     p00[h + l] = q00[l], p10[h + l] = q10[l], p01[h + l] = q01[l], p11[h + l] = q11[l];
             }
-            __builtin_memcpy(&fx, fxs, sizeof fx);
-            __builtin_memcpy(&fy, fys, sizeof fy);
+            __builtin_memcpy(fx, fxs, sizeof fxs);
+            __builtin_memcpy(fy, fys, sizeof fys);
         }
-        const U8 o = mixEight(tag, p00, p10, p01, p11, fx, fy);
-        __builtin_memcpy(row + i, &o, sizeof o);
+        const bool opaque = allOpaque(tag, p00 & p10 & p01 & p11);
+        for (int h = 0; h < P; ++h) {
+            const U o = mixLanes<U, I, D>(partOf<U>(p00, h), partOf<U>(p10, h), partOf<U>(p01, h), partOf<U>(p11, h),
+                                          fx[h], fy[h], opaque);
+            __builtin_memcpy(row + i + L * h, &o, sizeof o);
+        }
     }
     return i;
+}
+
+// The row's groups with the scale's choice made once.
+template <typename Tag>
+__attribute__((always_inline)) inline int lensRow(Tag tag, const double *es, double f, double k, double s, double R,
+                                                  double cx, double cy, const uint32_t *bits, qsizetype stride, int W,
+                                                  int H, uint32_t *row)
+{
+    return s == 1 ? lensGroups<true>(tag, es, f, k, s, R, cx, cy, bits, stride, W, H, row)
+                  : lensGroups<false>(tag, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
 }
 
 JORV_WIDEST int lensRowWidest(const double *es, double f, double k, double s, double R, double cx, double cy,
                               const uint32_t *bits, qsizetype stride, int W, int H, uint32_t *row)
 {
-    return lensGroups(LensWidest{}, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
+    return lensRow(LensWidest{}, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
 }
 
 LENS_WIDE int lensRowWide(const double *es, double f, double k, double s, double R, double cx, double cy,
                           const uint32_t *bits, qsizetype stride, int W, int H, uint32_t *row)
 {
-    return lensGroups(LensWide{}, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
+    return lensRow(LensWide{}, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
 }
 
 __attribute__((flatten)) int lensRowPlain(const double *es, double f, double k, double s, double R, double cx,
                                           double cy, const uint32_t *bits, qsizetype stride, int W, int H,
                                           uint32_t *row)
 {
-    return lensGroups(LensPlain{}, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
+    return lensRow(LensPlain{}, es, f, k, s, R, cx, cy, bits, stride, W, H, row);
 }
 
 #pragma GCC diagnostic pop

@@ -808,6 +808,7 @@ int sampleRowSse2(const uint32_t *bits, qsizetype stride, int W, int H, const fl
         const __m128i wy = _mm_or_si128(_mm_slli_epi32(fy, 16), _mm_sub_epi32(k1024, fy));
         _mm_store_si128(reinterpret_cast<__m128i *>(i0s), i0);
         _mm_store_si128(reinterpret_cast<__m128i *>(j0s), j0);
+        fetchRowsAhead(bits, stride, H, i0s[0], j0s[0]);
         __m128i top[2], bottom[2];
         for (int h = 0; h < 2; ++h) {
             const uint32_t *a = bits + stride * j0s[2 * h] + i0s[2 * h];
@@ -897,6 +898,7 @@ __attribute__((target("avx2"))) int sampleRowWide(const uint32_t *bits, qsizetyp
         const __m256i j0 = _mm256_min_epi32(_mm256_srai_epi32(Y, 10), pairY);
         const __m256i fx = _mm256_sub_epi32(X, _mm256_slli_epi32(i0, 10)), fy = _mm256_sub_epi32(Y, _mm256_slli_epi32(j0, 10));
         _mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_add_epi32(_mm256_mullo_epi32(j0, vstride), i0));
+        fetchRowsAhead(bits, stride, H, _mm256_cvtsi256_si32(i0), _mm256_cvtsi256_si32(j0));
         long long q[8], r[8];
         for (int k = 0; k < 8; ++k) {
             __builtin_memcpy(&q[k], bits + at[k], 8);

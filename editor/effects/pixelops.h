@@ -166,6 +166,14 @@ void warpRows(QImage &picture, const Points &points, bool clamp)
         return (*static_cast<const Points *>(p))(j, xs, ys);
     });
 }
+// Fetches the words a few rows below column i0 of row j0 (both inside the
+// picture) into the cache: the next rows of a map that curves across the rows
+// sample there first, where the hardware's prefetch streams find little to follow.
+inline void fetchRowsAhead(const uint32_t *bits, qsizetype stride, int H, int i0, int j0)
+{
+    constexpr int kRowsAhead = 3;
+    __builtin_prefetch(bits + stride * std::min(j0 + kRowsAhead, H - 1) + i0);
+}
 // n samples of that kind at the points xs, ys into out; wide lets it use
 // AVX2 where the processor has it (the same bytes).
 void sampleRowFixed(const uint32_t *bits, qsizetype stride, int W, int H, const float *xs, const float *ys, int n,
