@@ -309,6 +309,162 @@ __attribute__((target("avx2"))) void smearQueuedAvx2(const SourcePixels &src, in
     }
 }
 
+// The same taps with the baseline instructions, two doubles a register: the
+// way, positions and shortcuts as the four-lane form takes them, lane by lane.
+inline int nearWholeSse2(__m128d v, __m128i whole)
+{
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d f = _mm_and_pd(_mm_sub_pd(v, _mm_cvtepi32_pd(whole)), magnitude);
+    return _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(f, _mm_set1_pd(kNearWhole)), _mm_cmpgt_pd(f, _mm_set1_pd(1 - kNearWhole))));
+}
+
+// A tap's channels (b, g) and (r, a) times w, added to the sums.
+inline void addTapSse2(__m128d acc[2], uint32_t p, double w)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+    const __m128d weight = _mm_set1_pd(w);
+    acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(weight, _mm_cvtepi32_pd(words)));
+    acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(words, _MM_SHUFFLE(3, 2, 3, 2)))));
+}
+
+inline void storeSumsSse2(double *sums, const __m128d acc[2])
+{
+    _mm_storeu_pd(sums, acc[0]);
+    _mm_storeu_pd(sums + 2, acc[1]);
+}
+
+// Where each of a pixel's taps reads, two taps at a time.
+inline void tapOffsetsSse2(const Smear &q, int y, const std::array<TapWeights, 29> &tw, const SourcePixels &src,
+                           int *at)
+{
+    const __m128d g = _mm_set1_pd(q.G), last = _mm_set1_pd(double(q.count - 1));
+    const __m128d inverse = _mm_set1_pd(tw[size_t(q.count)].inverseLast);
+    const __m128d px = _mm_set1_pd(double(q.x)), py = _mm_set1_pd(double(y));
+    double dx = q.dx, dy = q.dy;
+    bool exact = q.exact;
+    const auto makeExact = [&] {
+        if (exact)
+            return;
+        const double lambda = std::hypot(q.vx, q.vy);
+        dx = q.vx / lambda, dy = q.vy / lambda;
+        exact = true;
+    };
+    // Tap 0 sits on the pixel itself, and a zero way across an axis stays zero.
+    const int checkX = q.dx != 0 ? 3 : 0, checkY = q.dy != 0 ? 3 : 0;
+    const auto place = [&](int i, int ix, int iy) {
+        at[i] = std::clamp(iy, 0, src.H - 1) * src.stride + std::clamp(ix, 0, src.W - 1);
+    };
+    int j = 0;
+    for (; j + 1 < q.count; j += 2) {
+        const __m128d taps = _mm_mul_pd(_mm_load_pd(kTapNumbers + j), g);
+        __m128d back = _mm_mul_pd(taps, inverse);
+        __m128d vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
+        const __m128d sx = _mm_sub_pd(px, _mm_mul_pd(vdx, back)), sy = _mm_sub_pd(py, _mm_mul_pd(vdy, back));
+        __m128i ix = _mm_cvttpd_epi32(sx), iy = _mm_cvttpd_epi32(sy);
+        const int first = j == 0 ? 2 : 3;
+        if ((nearWholeSse2(sx, ix) & checkX & first) | (nearWholeSse2(sy, iy) & checkY & first)) {
+            makeExact();
+            vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
+            back = _mm_div_pd(taps, last);
+            ix = _mm_cvttpd_epi32(_mm_sub_pd(px, _mm_mul_pd(vdx, back)));
+            iy = _mm_cvttpd_epi32(_mm_sub_pd(py, _mm_mul_pd(vdy, back)));
+        }
+        place(j, _mm_cvtsi128_si32(ix), _mm_cvtsi128_si32(iy));
+        place(j + 1, _mm_cvtsi128_si32(_mm_shuffle_epi32(ix, 1)), _mm_cvtsi128_si32(_mm_shuffle_epi32(iy, 1)));
+    }
+    if (j < q.count) {
+        makeExact();
+        const double back = j * q.G / (q.count - 1);
+        place(j, int(q.x - dx * back), int(y - dy * back));
+    }
+}
+
+void smearPairSse2(const SourcePixels &src, int y, const Smear &a, const Smear *b, const std::array<TapWeights, 29> &tw,
+                   double sums[2][4])
+{
+    alignas(16) int atA[28], atB[28];
+    tapOffsetsSse2(a, y, tw, src, atA);
+    const double *wA = tw[size_t(a.count)].w.data();
+    __m128d accA[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
+    int j = 0;
+    if (b) {
+        tapOffsetsSse2(*b, y, tw, src, atB);
+        const double *wB = tw[size_t(b->count)].w.data();
+        __m128d accB[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
+        for (const int both = std::min(a.count, b->count); j < both; ++j) {
+            addTapSse2(accA, src.first[atA[j]], wA[j]);
+            addTapSse2(accB, src.first[atB[j]], wB[j]);
+        }
+        for (int k = j; k < b->count; ++k)
+            addTapSse2(accB, src.first[atB[k]], wB[k]);
+        storeSumsSse2(sums[1], accB);
+    }
+    for (; j < a.count; ++j)
+        addTapSse2(accA, src.first[atA[j]], wA[j]);
+    storeSumsSse2(sums[0], accA);
+}
+
+// finishedSmearAvx2 two lanes at a time.
+inline uint32_t finishedSmearSse2(uint32_t own, const double *sums, double weights, double S)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(own)), zero), zero);
+    const __m128d old[2] = {_mm_cvtepi32_pd(words), _mm_cvtepi32_pd(_mm_shuffle_epi32(words, _MM_SHUFFLE(3, 2, 3, 2)))};
+    __m128i whole[2];
+    for (int k = 0; k < 2; ++k) {
+        const __m128d target = _mm_div_pd(_mm_loadu_pd(sums + 2 * k), _mm_set1_pd(weights));
+        const __m128d mixed =
+            _mm_add_pd(_mm_add_pd(old[k], _mm_mul_pd(_mm_sub_pd(target, old[k]), _mm_set1_pd(S))), _mm_set1_pd(0.5));
+        whole[k] = _mm_cvttpd_epi32(mixed);
+    }
+    // Saturating packs clamp to 0..255 as the one-by-one finish does.
+    const __m128i lanes = _mm_unpacklo_epi64(whole[0], whole[1]);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lanes, lanes), zero);
+    // Colours no higher than alpha.
+    const __m128i alpha = _mm_shufflelo_epi16(_mm_unpacklo_epi8(_mm_srli_epi32(bytes, 24), zero), 0);
+    return uint32_t(_mm_cvtsi128_si32(_mm_min_epu8(bytes, _mm_packus_epi16(alpha, alpha))));
+}
+
+// smearQueuedAvx2 with the baseline instructions.
+void smearQueuedSse2(const SourcePixels &src, int y, const Smear *queued, int n, const std::array<TapWeights, 29> &tw,
+                     uint32_t *row)
+{
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        alignas(16) int at[4][28];
+        const double *w[4];
+        int both = 28;
+        for (int k = 0; k < 4; ++k) {
+            tapOffsetsSse2(queued[i + k], y, tw, src, at[k]);
+            w[k] = tw[size_t(queued[i + k].count)].w.data();
+            both = std::min(both, queued[i + k].count);
+        }
+        __m128d acc[4][2] = {};
+        int j = 0;
+        for (; j < both; ++j)
+            for (int k = 0; k < 4; ++k)
+                addTapSse2(acc[k], src.first[at[k][j]], w[k][j]);
+        for (int k = 0; k < 4; ++k) {
+            const Smear &q = queued[i + k];
+            for (int m = j; m < q.count; ++m)
+                addTapSse2(acc[k], src.first[at[k][m]], w[k][m]);
+            double sums[4];
+            storeSumsSse2(sums, acc[k]);
+            row[q.x] = finishedSmearSse2(row[q.x], sums, tw[size_t(q.count)].total, q.S);
+        }
+    }
+    for (; i < n; i += 2) {
+        double sums[2][4];
+        const Smear &a = queued[i];
+        const Smear *b = i + 1 < n ? &queued[i + 1] : nullptr;
+        smearPairSse2(src, y, a, b, tw, sums);
+        row[a.x] = finishedSmearSse2(row[a.x], sums[0], tw[size_t(a.count)].total, a.S);
+        if (b)
+            row[b->x] = finishedSmearSse2(row[b->x], sums[1], tw[size_t(b->count)].total, b->S);
+    }
+}
+
 // The segments' starts and ways side by side, padded to whole fours.
 struct SegmentLanes
 {
@@ -712,7 +868,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
 #endif
 #if defined(JORV_PULL_AVX2)
             // The vector taps take a square root's way and make it exact where it matters.
-            const bool rooted = avx2 && (look == 0 || look == 3);
+            const bool rooted = look == 0 || look == 3;
 #else
             const bool rooted = false;
 #endif
@@ -752,7 +908,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
             smear.x = x, smear.S = S, smear.dx = dx, smear.dy = dy, smear.G = G, smear.count = count;
             smear.fraction = look == 3 ? fraction : 0.0, smear.vx = vx, smear.vy = vy, smear.exact = exact;
 #if defined(JORV_PULL_AVX2)
-            if (look != 1 && avx2) {
+            if (look != 1) {
                 ++n;
                 continue;
             }
@@ -780,14 +936,14 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
         }
 #if defined(JORV_PULL_AVX2)
         if (look == 0) {
-            smearQueuedAvx2(sourcePixels, y, queued.data(), n, tapWeights, row);
+            (avx2 ? smearQueuedAvx2 : smearQueuedSse2)(sourcePixels, y, queued.data(), n, tapWeights, row);
             return;
         }
         // Two pixels' sums at once: each is a chain of dependent additions.
         for (int i = 0; i < n; i += 2) {
             double sums[2][4];
-            smearPairAvx2(sourcePixels, y, queued[size_t(i)], i + 1 < n ? &queued[size_t(i + 1)] : nullptr, tapWeights,
-                          sums);
+            (avx2 ? smearPairAvx2 : smearPairSse2)(sourcePixels, y, queued[size_t(i)],
+                                                   i + 1 < n ? &queued[size_t(i + 1)] : nullptr, tapWeights, sums);
             finish(row, queued[size_t(i)], sums[0], nullptr);
             if (i + 1 < n)
                 finish(row, queued[size_t(i + 1)], sums[1], nullptr);
