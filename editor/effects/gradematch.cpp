@@ -426,7 +426,7 @@ inline V labF(V t, bool &ok)
 }
 
 template <MatchVector V>
-inline V labInverse(V f)
+__attribute__((always_inline)) inline V labInverse(V f)
 {
     using I = typename LaneTypes<V>::I;
     const I cube = I(f > 0.206893f);

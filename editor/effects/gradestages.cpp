@@ -267,11 +267,6 @@ GRADE_WIDE inline D4 splat4(double v)
     return D4{v, v, v, v};
 }
 
-GRADE_WIDE inline D4 clamp01d4(D4 v)
-{
-    return v < 0.0 ? splat4(0) : v > 1.0 ? splat4(1) : v;
-}
-
 // The four-lane form divides by constants as the eight-lane one does, with
 // fused multiply-adds, so it needs them as well as AVX2.
 #define GRADE_FUSED __attribute__((target("avx2,fma")))
@@ -291,6 +286,42 @@ bool fusedFour()
 GRADE_WIDE inline bool anyOf(L4 m)
 {
     return _mm256_movemask_pd(__m256d(m)) != 0;
+}
+
+// Two lanes, for the baseline.
+typedef double D2 __attribute__((vector_size(16)));
+typedef int64_t L2 __attribute__((vector_size(16)));
+
+inline bool anyOf(L2 m)
+{
+    return _mm_movemask_pd(__m128d(m)) != 0;
+}
+
+GRADE_WIDE inline D4 rootOf(D4 v)
+{
+    return D4(_mm256_sqrt_pd(__m256d(v)));
+}
+
+inline D2 rootOf(D2 v)
+{
+    return D2(_mm_sqrt_pd(__m128d(v)));
+}
+
+// clamp(int(t), 0, 255), int truncating towards zero.
+GRADE_WIDE inline L4 bytesOf(D4 t)
+{
+    const D4 whole = D4(_mm256_round_pd(__m256d(t), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    const D4 k = D4(_mm256_min_pd(_mm256_set1_pd(255), _mm256_max_pd(_mm256_setzero_pd(), __m256d(whole))));
+    return __builtin_convertvector(k, L4);
+}
+
+// Clamped before truncating, which gives the same for every value as
+// truncation is towards zero; through 32-bit lanes, the baseline having no
+// 64-bit conversions.
+inline L2 bytesOf(D2 t)
+{
+    const __m128d k = _mm_min_pd(_mm_set1_pd(255), _mm_max_pd(_mm_setzero_pd(), __m128d(t)));
+    return L2(_mm_unpacklo_epi32(_mm_cvttpd_epi32(k), _mm_setzero_si128()));
 }
 
 // v / 255.0 for every level.
@@ -356,12 +387,10 @@ GRADE_SEC inline DV greaterV(DV a, DV b)
     return DV(_mm256_max_pd(__m256d(a), __m256d(b)));
 }
 
+// clamp(roundUp(255 c), 0, 255): roundUp(v) is int(v + 0.5).
 GRADE_SEC inline LV byteV(DV c)
 {
-    // clamp(roundUp(255 c), 0, 255): int(v + 0.5) truncates towards zero.
-    const DV t = DV(_mm256_round_pd(__m256d(255.0 * c + 0.5), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-    const DV k = lesserV(splatV(255), greaterV(splatV(0), t));
-    return __builtin_convertvector(k, LV);
+    return bytesOf(255.0 * c + 0.5);
 }
 
 #include "editor/effects/gradesecondary.inc"
@@ -371,8 +400,8 @@ GRADE_SEC inline LV byteV(DV c)
 // The baseline form: two lanes, no fused multiply-add, so it divides as the
 // scalar pass does.
 namespace sec2 {
-typedef double DV __attribute__((vector_size(16)));
-typedef int64_t LV __attribute__((vector_size(16)));
+using DV = D2;
+using LV = L2;
 constexpr int kLanes = 2;
 #define GRADE_SEC
 
@@ -393,7 +422,7 @@ inline DV absV(DV v)
 
 inline bool anyV(LV m)
 {
-    return _mm_movemask_pd(__m128d(m)) != 0;
+    return anyOf(m);
 }
 
 inline bool allV(LV m)
@@ -419,14 +448,10 @@ inline DV greaterV(DV a, DV b)
     return DV(_mm_max_pd(__m128d(a), __m128d(b)));
 }
 
-// clamp(roundUp(255 c), 0, 255), clamped before truncating: the same for
-// every value, as int(v + 0.5) truncates towards zero; through 32-bit lanes
-// as floorV.
+// clamp(roundUp(255 c), 0, 255).
 inline LV byteV(DV c)
 {
-    const DV t = 255.0 * c + 0.5;
-    const DV k = lesserV(splatV(255), greaterV(splatV(0), t));
-    return LV(_mm_unpacklo_epi32(_mm_cvttpd_epi32(__m128d(k)), _mm_setzero_si128()));
+    return bytesOf(255.0 * c + 0.5);
 }
 
 #include "editor/effects/gradesecondary.inc"
@@ -669,39 +694,55 @@ using IV = afx::wide::I4;
 #undef GRADE_CALM
 } // namespace calm4
 
-// legalize's limiter on four pixels judged by their stored values (opaque or
-// without alpha), each lane as the scalar path computes it.
-GRADE_WIDE void limitFour(QRgb *const pixel[4])
+// legalize's limiter on a group of pixels judged by their stored values
+// (opaque or without alpha), a lane each, as the scalar path computes it:
+// four with AVX2, two with the baseline.
+template <typename D, typename L>
+__attribute__((always_inline)) inline void limitLanes(QRgb *const *pixel)
 {
-    const QRgb p[4] = {*pixel[0], *pixel[1], *pixel[2], *pixel[3]};
-    const auto channel = [&](int shift) GRADE_WIDE {
-        return D4{double((p[0] >> shift) & 255), double((p[1] >> shift) & 255), double((p[2] >> shift) & 255),
-                  double((p[3] >> shift) & 255)};
+    constexpr int n = int(sizeof(D) / sizeof(double));
+    QRgb p[n];
+    for (int i = 0; i < n; ++i)
+        p[i] = *pixel[i];
+    const auto channel = [&](int shift) __attribute__((always_inline))
+    {
+        D v;
+        for (int i = 0; i < n; ++i)
+            v[i] = double((p[i] >> shift) & 255);
+        return v;
     };
-    const D4 r = channel(16), g = channel(8), b = channel(0);
-    const D4 hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
-    const D4 lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
-    const D4 y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
-    const D4 u = 0.492 * (b / 255 - y), vv = 0.877 * (r / 255 - y);
-    const D4 c2 = u * u + vv * vv;
-    const D4 low = y - kCompositeLow, high = kCompositeHigh - y;
-    const D4 room = high < low ? high : low;
-    const L4 limited = hi - lo > 50.0 && !(c2 <= room * room);
+    const D zero = D{}, r = channel(16), g = channel(8), b = channel(0);
+    const D hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const D lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const D y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+    const D u = 0.492 * (b / 255 - y), vv = 0.877 * (r / 255 - y);
+    const D c2 = u * u + vv * vv;
+    const D low = y - kCompositeLow, high = kCompositeHigh - y;
+    const D room = high < low ? high : low;
+    const L limited = hi - lo > 50.0 && !(c2 <= room * room);
     if (!anyOf(limited))
         return;
-    const D4 root = D4(_mm256_sqrt_pd(__m256d(c2)));
-    const D4 a = root < 1e-9 ? splat4(1e-9) : root;
-    const D4 down = (y - kLegalLow) / a, up = (kLegalHigh - y) / a;
-    const D4 k = clamp01d4(up < down ? up : down);
-    const D4 y255 = 255 * y;
-    const auto limit = [&](D4 c) GRADE_WIDE {
-        const D4 t = D4(_mm256_round_pd(__m256d((c - y255) * k + y255 + 0.5), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-        return __builtin_convertvector(t < 0.0 ? splat4(0) : t > 255.0 ? splat4(255) : t, L4);
-    };
-    const L4 R = limit(r), G = limit(g), B = limit(b);
-    for (int i = 0; i < 4; ++i)
+    const D root = rootOf(c2);
+    const D a = root < 1e-9 ? zero + 1e-9 : root;
+    const D down = (y - kLegalLow) / a, up = (kLegalHigh - y) / a;
+    const D least = up < down ? up : down;
+    const D k = least < 0.0 ? zero : least > 1.0 ? zero + 1 : least;
+    const D y255 = 255 * y;
+    const L R = bytesOf((r - y255) * k + y255 + 0.5), G = bytesOf((g - y255) * k + y255 + 0.5),
+            B = bytesOf((b - y255) * k + y255 + 0.5);
+    for (int i = 0; i < n; ++i)
         if (limited[i])
             *pixel[i] = (p[i] & 0xFF000000u) | uint32_t(R[i]) << 16 | uint32_t(G[i]) << 8 | uint32_t(B[i]);
+}
+
+GRADE_WIDE __attribute__((flatten)) void limitFour(QRgb *const pixel[4])
+{
+    limitLanes<D4, L4>(pixel);
+}
+
+__attribute__((flatten)) void limitTwo(QRgb *const pixel[2])
+{
+    limitLanes<D2, L2>(pixel);
 }
 
 } // namespace
@@ -1027,7 +1068,7 @@ void legalize(QImage &picture)
             out = qPremultiply(out);
         *pixel = out;
     };
-    // The widest test this thread's passes may take; the plain form also limits one pixel at a time.
+    // The widest test this thread's passes may take.
     const bool widest = vfx::fast::detail::widestRows(), four = vfx::fast::detail::wideRows();
     const auto flagged = widest ? nearBitsWidest : four ? nearBitsWide : nearBitsPlain;
     // In fine bands: a thread that starts late on a busy machine takes fewer.
@@ -1035,18 +1076,19 @@ void legalize(QImage &picture)
         for (int x0 = 0; x0 < w; x0 += kLimitChunk) {
             const int n = std::min(kLimitChunk, w - x0);
             QRgb *q = p + x0;
-            // Pixels judged by their stored values go four at a time.
+            // Pixels judged by their stored values go four at a time (two with the baseline).
             QRgb *group[4];
+            const int lanes = four ? 4 : 2;
             int grouped = 0;
             for (uint64_t near = flagged(q, n, translucent); near != 0; near &= near - 1) {
                 const int i = std::countr_zero(near);
-                if (!four || (q[i] >> 24) < translucent) {
+                if ((q[i] >> 24) < translucent) {
                     limitPixel(q + i);
                     continue;
                 }
                 group[grouped++] = q + i;
-                if (grouped == 4) {
-                    limitFour(group);
+                if (grouped == lanes) {
+                    (four ? limitFour : limitTwo)(group);
                     grouped = 0;
                 }
             }

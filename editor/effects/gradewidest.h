@@ -89,9 +89,10 @@ GRADE_WIDE inline F8 lesser(F8 a, F8 b)
 {
     return F8(_mm256_min_ps(__m256(a), __m256(b)));
 }
+// The zero-masked forms, as root's.
 GRADE_WIDEST inline F16 lesser(F16 a, F16 b)
 {
-    return F16(_mm512_min_ps(__m512(a), __m512(b)));
+    return F16(_mm512_maskz_min_ps(__mmask16(0xFFFF), __m512(a), __m512(b)));
 }
 
 // a > b ? a : b, lane by lane.
@@ -105,7 +106,7 @@ GRADE_WIDE inline F8 greater(F8 a, F8 b)
 }
 GRADE_WIDEST inline F16 greater(F16 a, F16 b)
 {
-    return F16(_mm512_max_ps(__m512(a), __m512(b)));
+    return F16(_mm512_maskz_max_ps(__mmask16(0xFFFF), __m512(a), __m512(b)));
 }
 
 #define FV F4
