@@ -334,6 +334,14 @@ inline void storeSumsSse2(double *sums, const __m128d acc[2])
     _mm_storeu_pd(sums + 2, acc[1]);
 }
 
+// v held to [0, most], lane by lane, with the baseline's 32-bit compares.
+inline __m128i clampedSse2(__m128i v, __m128i most)
+{
+    v = _mm_andnot_si128(_mm_srai_epi32(v, 31), v);
+    const __m128i over = _mm_cmpgt_epi32(v, most);
+    return _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, v));
+}
+
 // Where each of a pixel's taps reads, two taps at a time.
 inline void tapOffsetsSse2(const Smear &q, int y, const std::array<TapWeights, 29> &tw, const SourcePixels &src,
                            int *at)
@@ -341,42 +349,44 @@ inline void tapOffsetsSse2(const Smear &q, int y, const std::array<TapWeights, 2
     const __m128d g = _mm_set1_pd(q.G), last = _mm_set1_pd(double(q.count - 1));
     const __m128d inverse = _mm_set1_pd(tw[size_t(q.count)].inverseLast);
     const __m128d px = _mm_set1_pd(double(q.x)), py = _mm_set1_pd(double(y));
-    double dx = q.dx, dy = q.dy;
+    const __m128i maxX = _mm_set1_epi32(src.W - 1), maxY = _mm_set1_epi32(src.H - 1);
+    const __m128i stride = _mm_set1_epi32(src.stride);
+    __m128d dx = _mm_set1_pd(q.dx), dy = _mm_set1_pd(q.dy);
     bool exact = q.exact;
     const auto makeExact = [&] {
         if (exact)
             return;
         const double lambda = std::hypot(q.vx, q.vy);
-        dx = q.vx / lambda, dy = q.vy / lambda;
+        dx = _mm_set1_pd(q.vx / lambda), dy = _mm_set1_pd(q.vy / lambda);
         exact = true;
     };
     // Tap 0 sits on the pixel itself, and a zero way across an axis stays zero.
     const int checkX = q.dx != 0 ? 3 : 0, checkY = q.dy != 0 ? 3 : 0;
-    const auto place = [&](int i, int ix, int iy) {
-        at[i] = std::clamp(iy, 0, src.H - 1) * src.stride + std::clamp(ix, 0, src.W - 1);
-    };
     int j = 0;
     for (; j + 1 < q.count; j += 2) {
         const __m128d taps = _mm_mul_pd(_mm_load_pd(kTapNumbers + j), g);
         __m128d back = _mm_mul_pd(taps, inverse);
-        __m128d vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
-        const __m128d sx = _mm_sub_pd(px, _mm_mul_pd(vdx, back)), sy = _mm_sub_pd(py, _mm_mul_pd(vdy, back));
+        const __m128d sx = _mm_sub_pd(px, _mm_mul_pd(dx, back)), sy = _mm_sub_pd(py, _mm_mul_pd(dy, back));
         __m128i ix = _mm_cvttpd_epi32(sx), iy = _mm_cvttpd_epi32(sy);
         const int first = j == 0 ? 2 : 3;
         if ((nearWholeSse2(sx, ix) & checkX & first) | (nearWholeSse2(sy, iy) & checkY & first)) {
             makeExact();
-            vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
             back = _mm_div_pd(taps, last);
-            ix = _mm_cvttpd_epi32(_mm_sub_pd(px, _mm_mul_pd(vdx, back)));
-            iy = _mm_cvttpd_epi32(_mm_sub_pd(py, _mm_mul_pd(vdy, back)));
+            ix = _mm_cvttpd_epi32(_mm_sub_pd(px, _mm_mul_pd(dx, back)));
+            iy = _mm_cvttpd_epi32(_mm_sub_pd(py, _mm_mul_pd(dy, back)));
         }
-        place(j, _mm_cvtsi128_si32(ix), _mm_cvtsi128_si32(iy));
-        place(j + 1, _mm_cvtsi128_si32(_mm_shuffle_epi32(ix, 1)), _mm_cvtsi128_si32(_mm_shuffle_epi32(iy, 1)));
+        // Rows times the stride in 64-bit lanes (the baseline has no 32-bit
+        // multiply), then back to two 32-bit offsets.
+        const __m128i rows = _mm_mul_epu32(_mm_shuffle_epi32(clampedSse2(iy, maxY), _MM_SHUFFLE(3, 1, 2, 0)), stride);
+        const __m128i offsets = _mm_add_epi32(_mm_shuffle_epi32(rows, _MM_SHUFFLE(3, 1, 2, 0)), clampedSse2(ix, maxX));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(at + j), offsets);
     }
     if (j < q.count) {
         makeExact();
         const double back = j * q.G / (q.count - 1);
-        place(j, int(q.x - dx * back), int(y - dy * back));
+        const int ix = std::clamp(int(q.x - _mm_cvtsd_f64(dx) * back), 0, src.W - 1);
+        const int iy = std::clamp(int(y - _mm_cvtsd_f64(dy) * back), 0, src.H - 1);
+        at[j] = iy * src.stride + ix;
     }
 }
 
@@ -542,6 +552,42 @@ __attribute__((target("avx2"))) int nearestSegmentAvx2(const SegmentLanes &s, do
     return found;
 }
 
+// nearestSegmentAvx2 with the baseline instructions: each four as two pairs
+// of lanes, taken in order.
+int nearestSegmentSse2(const SegmentLanes &s, double x, double y, double bound, double &best, double &bestT,
+                       double &bestX, double &bestY)
+{
+    const __m128d vx = _mm_set1_pd(x), vy = _mm_set1_pd(y), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    int found = -1;
+    alignas(16) double d2[2], ts[2], xs[2], ys[2];
+    for (int i = 0; i < s.count; i += 4) {
+        if (squaredToBox(s.boxes[size_t(i / 4)], x, y) > bound)
+            continue;
+        for (int h = i; h < i + 4 && h < s.count; h += 2) {
+            const __m128d ax = _mm_loadu_pd(s.ax.data() + h), ay = _mm_loadu_pd(s.ay.data() + h);
+            const __m128d abx = _mm_loadu_pd(s.abx.data() + h), aby = _mm_loadu_pd(s.aby.data() + h);
+            const __m128d along = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vx, ax), abx), _mm_mul_pd(_mm_sub_pd(vy, ay), aby));
+            __m128d t = _mm_div_pd(along, _mm_loadu_pd(s.len2.data() + h));
+            // std::clamp: below 0 gives 0, above 1 gives 1, anything else itself.
+            t = _mm_andnot_pd(_mm_cmplt_pd(t, zero), t);
+            const __m128d over = _mm_cmplt_pd(one, t);
+            t = _mm_or_pd(_mm_and_pd(over, one), _mm_andnot_pd(over, t));
+            const __m128d px = _mm_add_pd(ax, _mm_mul_pd(abx, t)), py = _mm_add_pd(ay, _mm_mul_pd(aby, t));
+            const __m128d ex = _mm_sub_pd(vx, px), ey = _mm_sub_pd(vy, py);
+            _mm_store_pd(d2, _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey)));
+            _mm_store_pd(ts, t);
+            _mm_store_pd(xs, px);
+            _mm_store_pd(ys, py);
+            for (int k = 0; k < 2 && h + k < s.count; ++k)
+                if (d2[k] < best) {
+                    best = d2[k], bestT = ts[k], bestX = xs[k], bestY = ys[k];
+                    found = h + k;
+                }
+        }
+    }
+    return found;
+}
+
 bool haveAvx2ForPull()
 {
     static const bool yes = __builtin_cpu_supports("avx2") && editor::vfx::fast::avx2Allowed();
@@ -625,8 +671,8 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
     const float D = F * tau;
 #if defined(JORV_PULL_AVX2)
     const std::vector<PullSegment> none;
-    const std::optional<SegmentLanes> wideSegments =
-        haveAvx2ForPull() ? std::optional<SegmentLanes>(segments) : std::nullopt;
+    const std::optional<SegmentLanes> wideSegments{segments};
+    const auto nearestSegment = haveAvx2ForPull() ? nearestSegmentAvx2 : nearestSegmentSse2;
     const std::vector<PullSegment> &oneByOne = wideSegments ? none : segments;
 #else
     const std::vector<PullSegment> &oneByOne = segments;
@@ -654,7 +700,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                         // Widened past the rounding the vector steps may differ by.
                         bound = std::min(bound, squaredToSegment(segments[size_t(near)], x, y, t, px, py) * (1 + 1e-9));
                     }
-                    const int found = nearestSegmentAvx2(*wideSegments, x, y, bound, best, t, cx, cy);
+                    const int found = nearestSegment(*wideSegments, x, y, bound, best, t, cx, cy);
                     near = found;
                     if (found >= 0) {
                         const PullSegment &sg = segments[size_t(found)];

@@ -138,53 +138,104 @@ void spread(Matte &matte, int width, int height, int radius, bool grow)
 
 namespace {
 
-// n / d floored: by a multiply and shift where that is exact (see the shared
-// box blur), else by division.
-template <bool Shifted>
-inline uint32_t meanOf(uint32_t n, uint32_t d, uint32_t m)
+// For sums of boxes of d bytes (n <= 255 d): M = ceil(2^16 / d) = (2^16 + e) / d
+// gives n / d floored as n M >> 16 while n e < 2^16, so whenever 255 d e < 2^16;
+// 0 where it does not.
+inline uint16_t highMultiplier(uint32_t d)
 {
-    return Shifted ? (n * m) >> 24 : n / d;
+    if (d < 2)
+        return 0;
+    const uint64_t M = ((uint64_t(1) << 16) + d - 1) / d, e = M * d - (uint64_t(1) << 16);
+    return 255 * d * e < (uint64_t(1) << 16) ? uint16_t(M) : 0;
 }
+
+// Up to this box the sums across are taken place by place, eight at a time.
+constexpr int kMaxDirectBox = 8;
 
 // One pass of the shared box blur on one channel of bytes: each row boxed
 // across, then the rows boxed down, edge places repeated, each box's sum
 // floored over its size. The picture blur takes the same steps on each
-// channel of a word, so a matte's grey bytes come out as its red ones.
-template <bool Shifted>
+// channel of a word, so a matte's grey bytes come out as its red ones. Where
+// the box allows, eight places at a time in 16-bit lanes.
 void boxPass(uint8_t *plane, uint8_t *across, int w, int h, int box)
 {
-    const uint32_t d = uint32_t(2 * box + 1), m = (uint32_t(1) << 24) / d + 1;
+    const uint32_t d = uint32_t(2 * box + 1);
+    const uint16_t m16 = highMultiplier(d);
+    // n / d floored by a multiply and shift where that is exact (as the
+    // shared blur's divider has it), else by division.
+    const bool shifted = d <= 256;
+    const uint32_t m = (uint32_t(1) << 24) / d + 1;
+    const auto mean = [&](uint32_t n) { return uint8_t(shifted ? (n * m) >> 24 : n / d); };
+    const __m128i zero = _mm_setzero_si128(), M = _mm_set1_epi16(short(m16));
+    const auto bytesOf = [&](const uint8_t *p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
+    };
+    const auto storeMeans = [&](uint8_t *p, __m128i sums) {
+        const __m128i q = _mm_mulhi_epu16(sums, M);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(q, q));
+    };
     inBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint8_t *s = plane + size_t(y) * size_t(w);
             uint8_t *o = across + size_t(y) * size_t(w);
             const auto at = [&](int j) { return uint32_t(s[std::clamp(j, 0, w - 1)]); };
+            if (m16 && box <= kMaxDirectBox) {
+                const auto one = [&](int j) {
+                    uint32_t sum = 0;
+                    for (int k = j - box; k <= j + box; ++k)
+                        sum += at(k);
+                    o[j] = mean(sum);
+                };
+                int j = 0;
+                for (; j < std::min(box, w); ++j)
+                    one(j);
+                for (; j + 8 + box <= w; j += 8) {
+                    __m128i sums = zero;
+                    for (int k = -box; k <= box; ++k)
+                        sums = _mm_add_epi16(sums, bytesOf(s + j + k));
+                    storeMeans(o + j, sums);
+                }
+                for (; j < w; ++j)
+                    one(j);
+                continue;
+            }
             uint32_t sum = 0;
             for (int j = -box; j <= box; ++j)
                 sum += at(j);
             const int first = std::min(box, w), last = std::max(first, w - box - 1);
             int j = 0;
             for (; j < first; ++j, sum += at(j + box) - at(j - box - 1))
-                o[j] = uint8_t(meanOf<Shifted>(sum, d, m));
+                o[j] = mean(sum);
             for (; j < last; ++j, sum += uint32_t(s[j + box]) - uint32_t(s[j - box - 1]))
-                o[j] = uint8_t(meanOf<Shifted>(sum, d, m));
+                o[j] = mean(sum);
             for (; j < w; ++j, sum += at(j + box) - at(j - box - 1))
-                o[j] = uint8_t(meanOf<Shifted>(sum, d, m));
+                o[j] = mean(sum);
         }
     });
     inBands(h, [&](int y0, int y1) {
+        // A box's sum stays below 2^16 wherever the 16-bit means are exact.
         std::vector<uint32_t> sums(size_t(w), 0u);
+        std::vector<uint16_t> narrow(m16 ? size_t(w) : 0, 0);
         const auto row = [&](int j) { return across + size_t(std::clamp(j, 0, h - 1)) * size_t(w); };
         for (int j = y0 - box; j <= y0 + box; ++j) {
             const uint8_t *r = row(j);
             for (int x = 0; x < w; ++x)
                 sums[size_t(x)] += r[x];
         }
+        const int wide = m16 ? w / 8 * 8 : 0;
+        for (int x = 0; x < wide; ++x)
+            narrow[size_t(x)] = uint16_t(sums[size_t(x)]);
         for (int y = y0; y < y1; ++y) {
             uint8_t *o = plane + size_t(y) * size_t(w);
             const uint8_t *in = row(y + box + 1), *out = row(y - box);
-            for (int x = 0; x < w; ++x) {
-                o[x] = uint8_t(meanOf<Shifted>(sums[size_t(x)], d, m));
+            for (int x = 0; x < wide; x += 8) {
+                auto *lanes = reinterpret_cast<__m128i *>(narrow.data() + x);
+                const __m128i now = _mm_loadu_si128(lanes);
+                storeMeans(o + x, now);
+                _mm_storeu_si128(lanes, _mm_sub_epi16(_mm_add_epi16(now, bytesOf(in + x)), bytesOf(out + x)));
+            }
+            for (int x = wide; x < w; ++x) {
+                o[x] = mean(sums[size_t(x)]);
                 sums[size_t(x)] += uint32_t(in[x]) - uint32_t(out[x]);
             }
         }
@@ -226,12 +277,8 @@ void blurMatte(Matte &matte, int width, int height, int radius)
     }
     // The shared blur's three passes of its box.
     const int box = std::max(1, radius / 2);
-    for (int pass = 0; pass < 3; ++pass) {
-        if (2 * box + 1 <= 256)
-            boxPass<true>(bytes.data(), across.data(), width, height, box);
-        else
-            boxPass<false>(bytes.data(), across.data(), width, height, box);
-    }
+    for (int pass = 0; pass < 3; ++pass)
+        boxPass(bytes.data(), across.data(), width, height, box);
     inBands(height, [&](int y0, int y1) {
         for (size_t i = size_t(y0) * size_t(width); i < size_t(y1) * size_t(width); ++i)
             matte[i] = float(bytes[i]) / 255.f;
