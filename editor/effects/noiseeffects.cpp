@@ -997,19 +997,23 @@ public:
                           float *out) const
     {
         h = cacheLineUp(h);
+        // The members through locals, as in lineWide.
+        const int count = m_count;
+        const size_t padded = m_padded;
+        const int32_t *rel = m_rel, *base = m_base.data();
         U16 cell = U16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} * P + uint32_t(m_first) * P;
         const U16 stride = U16{} + 16u * P;
-        for (int k = 0; k <= m_count; k += 16, cell += stride) {
+        for (int k = 0; k <= count; k += 16, cell += stride) {
             const F16 v = hashUnit16(cell ^ B);
             __builtin_memcpy(h + k, &v, sizeof v);
         }
         const I16 one = I16{} + 1;
         size_t x = 0;
-        for (; x + 16 <= m_padded; x += 16) {
+        for (; x + 16 <= padded; x += 16) {
             I16 r;
             F16 lo, hi, xs;
-            const float *window = h + m_base[x / 16];
-            __builtin_memcpy(&r, m_rel + x, sizeof r);
+            const float *window = h + base[x / 16];
+            __builtin_memcpy(&r, rel + x, sizeof r);
             __builtin_memcpy(&lo, window, sizeof lo);
             __builtin_memcpy(&hi, window + 16, sizeof hi);
             __builtin_memcpy(&xs, smooth + x, sizeof xs);
@@ -1028,29 +1032,36 @@ public:
                                                   float *h, float *out) const
     {
         h = cacheLineUp(h);
+        // The stores may alias anything: the loops read the members through
+        // locals, which the compiler need not load again on every pass.
+        const int count = m_count;
+        const size_t padded = m_padded;
+        const int32_t *rel = m_rel, *base = m_base.data();
         U8 cell = U8{0, 1, 2, 3, 4, 5, 6, 7} * P + uint32_t(m_first) * P;
         const U8 stride = U8{} + 8u * P;
-        for (int k = 0; k <= m_count; k += 8, cell += stride) {
+        for (int k = 0; k <= count; k += 8, cell += stride) {
             const F8 v = hashUnit8(cell ^ B);
             __builtin_memcpy(h + k, &v, sizeof v);
         }
         size_t x = 0;
         if (m_eightFit) {
-            for (; x + 8 <= m_padded; x += 8) {
-                const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m_eightRel.data() + x));
-                const __m256 window = _mm256_loadu_ps(h + m_eightBase[x / 8]);
+            const int32_t *eightRel = m_eightRel.data(), *eightBase = m_eightBase.data();
+            const __m256i one = _mm256_set1_epi32(1);
+            for (; x + 8 <= padded; x += 8) {
+                const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(eightRel + x));
+                const __m256 window = _mm256_loadu_ps(h + eightBase[x / 8]);
                 const F8 c0 = F8(_mm256_permutevar8x32_ps(window, r));
-                const F8 c1 = F8(_mm256_permutevar8x32_ps(window, _mm256_add_epi32(r, _mm256_set1_epi32(1))));
+                const F8 c1 = F8(_mm256_permutevar8x32_ps(window, _mm256_add_epi32(r, one)));
                 F8 xs;
                 __builtin_memcpy(&xs, smooth + x, sizeof xs);
                 const F8 t = c0 + (c1 - c0) * xs;
                 __builtin_memcpy(out + x, &t, sizeof t);
             }
         }
-        for (; x + 16 <= m_padded; x += 16) {
-            const float *window = h + m_base[x / 16];
+        for (; x + 16 <= padded; x += 16) {
+            const float *window = h + base[x / 16];
             for (size_t e = x; e < x + 16; e += 8) {
-                const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m_rel + e));
+                const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rel + e));
                 const F8 c0 = F8(_mm256_i32gather_ps(window, r, 4)), c1 = F8(_mm256_i32gather_ps(window + 1, r, 4));
                 F8 xs;
                 __builtin_memcpy(&xs, smooth + e, sizeof xs);
