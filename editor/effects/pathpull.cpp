@@ -342,7 +342,9 @@ inline __m128i clampedSse2(__m128i v, __m128i most)
     return _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, v));
 }
 
-// Where each of a pixel's taps reads, two taps at a time.
+// Where each of a pixel's taps reads, two taps at a time. Inside: every tap
+// lies well within the picture, so none needs holding to its edges.
+template <bool Inside>
 inline void tapOffsetsSse2(const Smear &q, int y, const std::array<TapWeights, 29> &tw, const SourcePixels &src,
                            int *at)
 {
@@ -377,8 +379,12 @@ inline void tapOffsetsSse2(const Smear &q, int y, const std::array<TapWeights, 2
         }
         // Rows times the stride in 64-bit lanes (the baseline has no 32-bit
         // multiply), then back to two 32-bit offsets.
-        const __m128i rows = _mm_mul_epu32(_mm_shuffle_epi32(clampedSse2(iy, maxY), _MM_SHUFFLE(3, 1, 2, 0)), stride);
-        const __m128i offsets = _mm_add_epi32(_mm_shuffle_epi32(rows, _MM_SHUFFLE(3, 1, 2, 0)), clampedSse2(ix, maxX));
+        if constexpr (!Inside) {
+            iy = clampedSse2(iy, maxY);
+            ix = clampedSse2(ix, maxX);
+        }
+        const __m128i rows = _mm_mul_epu32(_mm_shuffle_epi32(iy, _MM_SHUFFLE(3, 1, 2, 0)), stride);
+        const __m128i offsets = _mm_add_epi32(_mm_shuffle_epi32(rows, _MM_SHUFFLE(3, 1, 2, 0)), ix);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(at + j), offsets);
     }
     if (j < q.count) {
@@ -388,6 +394,25 @@ inline void tapOffsetsSse2(const Smear &q, int y, const std::array<TapWeights, 2
         const int iy = std::clamp(int(y - _mm_cvtsd_f64(dy) * back), 0, src.H - 1);
         at[j] = iy * src.stride + ix;
     }
+}
+
+// Whether every tap of the pixel lies at least a pixel inside the picture:
+// the taps lie between the pixel and its smear's far end, and the square
+// root's way strays from the exact one by far less than that margin.
+inline bool tapsInside(const Smear &q, int y, const SourcePixels &src)
+{
+    const double ex = q.x - q.dx * q.G, ey = y - q.dy * q.G;
+    return std::min(double(q.x), ex) >= 1 && std::max(double(q.x), ex) <= src.W - 2 && std::min(double(y), ey) >= 1
+        && std::max(double(y), ey) <= src.H - 2;
+}
+
+inline void tapOffsetsSse2(const Smear &q, int y, const std::array<TapWeights, 29> &tw, const SourcePixels &src,
+                           int *at)
+{
+    if (tapsInside(q, y, src))
+        tapOffsetsSse2<true>(q, y, tw, src, at);
+    else
+        tapOffsetsSse2<false>(q, y, tw, src, at);
 }
 
 void smearPairSse2(const SourcePixels &src, int y, const Smear &a, const Smear *b, const std::array<TapWeights, 29> &tw,
