@@ -15,16 +15,52 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// The distortions' points eight at a time in single precision. Without
-// fused multiply-add either encoding gives the same values. The helpers are
-// all inlined, so no call passes the 32-byte vectors.
+// The distortions' points eight at a time in single precision with AVX2, four
+// with the baseline, whose registers hold four: a select of eight lanes is
+// made lane by lane there. Without fused multiply-add every width gives the
+// same values. The helpers are all inlined, so no call passes the 32-byte
+// vectors.
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t M8 __attribute__((vector_size(32)));
+typedef double D4 __attribute__((vector_size(32)));
+typedef double D2 __attribute__((vector_size(16)));
+typedef float F2 __attribute__((vector_size(8)));
 
-inline F8 all(float v) { return F8{} + v; }
-inline M8 allI(int32_t v) { return M8{} + v; }
+// The lanes beside a vector's: for float lanes V the ints, and the doubles of
+// half of them in a vector of the same size with their floats; for doubles
+// (the lens's) the words and ints.
+template <typename V>
+struct PointLanes;
+template <>
+struct PointLanes<F8> {
+    using M = M8;
+    using D = D4;
+    using Half = fast::F4;
+};
+template <>
+struct PointLanes<fast::F4> {
+    using M = fast::I4;
+    using D = D2;
+    using Half = F2;
+};
+template <typename V>
+using MaskOf = typename PointLanes<V>::M;
+template <typename V>
+constexpr int kLanes = int(sizeof(V) / sizeof(float));
 
+template <typename V = F8>
+inline V all(float v)
+{
+    return V{} + v;
+}
+template <typename M = M8>
+inline M allI(int32_t v)
+{
+    return M{} + v;
+}
+
+inline fast::F4 sqrtOf(fast::F4 v) { return fast::sqrt4(v); }
 inline F8 sqrtOf(F8 v)
 {
     fast::F4 lo, hi;
@@ -38,13 +74,26 @@ inline F8 sqrtOf(F8 v)
 }
 
 // Values below 2^22 rounded to whole numbers (ties to even).
-inline F8 nearestOf(F8 v) { return (v + all(12582912.f)) - all(12582912.f); }
-inline F8 maxOf(F8 a, F8 b) { return a < b ? b : a; }
-inline F8 minOf(F8 a, F8 b) { return b < a ? b : a; }
-
-inline F8 bitsToFloat(M8 v)
+template <typename V>
+inline V nearestOf(V v)
 {
-    F8 f;
+    return (v + all<V>(12582912.f)) - all<V>(12582912.f);
+}
+template <typename V>
+inline V maxOf(V a, V b)
+{
+    return a < b ? b : a;
+}
+template <typename V>
+inline V minOf(V a, V b)
+{
+    return b < a ? b : a;
+}
+
+template <typename V>
+inline V bitsToFloat(MaskOf<V> v)
+{
+    V f;
     __builtin_memcpy(&f, &v, sizeof f);
     return f;
 }
@@ -52,74 +101,90 @@ inline F8 bitsToFloat(M8 v)
 // Sine and cosine within a few units in the last place for |x| below 10^4:
 // a three-part reduction by pi/2, then the two short polynomials on
 // [-pi/4, pi/4] swapped and signed by the quadrant.
-inline void sinCos(F8 x, F8 &s, F8 &c)
+template <typename V>
+inline void sinCos(V x, V &s, V &c)
 {
-    const F8 j = nearestOf(x * all(0.636619772f));
-    F8 r = x - j * all(1.5703125f);
-    r = r - j * all(4.837512969970703125e-4f);
-    r = r - j * all(7.54978995489188216e-8f);
-    const F8 z = r * r;
-    const F8 sp = r + r * z * (all(-1.6666654611e-1f) + z * (all(8.3321608736e-3f) + z * all(-1.9515295891e-4f)));
-    const F8 cp = all(1.f) - all(0.5f) * z
-                  + z * z * (all(4.166664568298827e-2f) + z * (all(-1.388731625493765e-3f) + z * all(2.443315711809948e-5f)));
-    const M8 k = __builtin_convertvector(j, M8) & allI(3);
-    const M8 odd = (k & allI(1)) != allI(0);
-    const F8 ss = odd ? cp : sp, cc = odd ? sp : cp;
-    s = (k & allI(2)) != allI(0) ? -ss : ss;
-    c = ((k + allI(1)) & allI(2)) != allI(0) ? -cc : cc;
+    using M = MaskOf<V>;
+    const auto K = [](float v) { return all<V>(v); };
+    const auto KI = [](int32_t v) { return allI<M>(v); };
+    const V j = nearestOf(x * K(0.636619772f));
+    V r = x - j * K(1.5703125f);
+    r = r - j * K(4.837512969970703125e-4f);
+    r = r - j * K(7.54978995489188216e-8f);
+    const V z = r * r;
+    const V sp = r + r * z * (K(-1.6666654611e-1f) + z * (K(8.3321608736e-3f) + z * K(-1.9515295891e-4f)));
+    const V cp = K(1.f) - K(0.5f) * z
+                 + z * z * (K(4.166664568298827e-2f) + z * (K(-1.388731625493765e-3f) + z * K(2.443315711809948e-5f)));
+    const M k = __builtin_convertvector(j, M) & KI(3);
+    const M odd = (k & KI(1)) != KI(0);
+    const V ss = odd ? cp : sp, cc = odd ? sp : cp;
+    s = (k & KI(2)) != KI(0) ? -ss : ss;
+    c = ((k + KI(1)) & KI(2)) != KI(0) ? -cc : cc;
 }
 
 // Natural logarithm of positive normal values, within about 1e-7.
-inline F8 logOf(F8 v)
+template <typename V>
+inline V logOf(V v)
 {
-    M8 bits;
+    using M = MaskOf<V>;
+    const auto K = [](float c) { return all<V>(c); };
+    const auto KI = [](int32_t c) { return allI<M>(c); };
+    M bits;
     __builtin_memcpy(&bits, &v, sizeof bits);
-    M8 e = ((bits >> 23) & allI(255)) - allI(127);
-    F8 m = bitsToFloat((bits & allI(0x007FFFFF)) | allI(0x3F800000));
-    const M8 big = m > all(1.41421356f);
-    m = big ? m * all(0.5f) : m;
+    M e = ((bits >> 23) & KI(255)) - KI(127);
+    V m = bitsToFloat<V>((bits & KI(0x007FFFFF)) | KI(0x3F800000));
+    const M big = m > K(1.41421356f);
+    m = big ? m * K(0.5f) : m;
     e = e - big;
     // 2 atanh((m - 1) / (m + 1)) to the ninth power.
-    const F8 t = (m - all(1.f)) / (m + all(1.f)), z = t * t;
-    const F8 lm = all(2.f) * t * (all(1.f) + z * (all(1.f / 3) + z * (all(1.f / 5) + z * (all(1.f / 7) + z * all(1.f / 9)))));
-    const F8 fe = __builtin_convertvector(e, F8);
-    return fe * all(0.693359375f) + (lm - fe * all(2.12194440e-4f));
+    const V t = (m - K(1.f)) / (m + K(1.f)), z = t * t;
+    const V lm = K(2.f) * t * (K(1.f) + z * (K(1.f / 3) + z * (K(1.f / 5) + z * (K(1.f / 7) + z * K(1.f / 9)))));
+    const V fe = __builtin_convertvector(e, V);
+    return fe * K(0.693359375f) + (lm - fe * K(2.12194440e-4f));
 }
 
 // e^y for |y| up to 87, within a few units in the last place.
-inline F8 expOf(F8 y)
+template <typename V>
+inline V expOf(V y)
 {
-    y = minOf(maxOf(y, all(-87.f)), all(87.f));
-    const F8 fn = nearestOf(y * all(1.44269504f));
-    const F8 r = (y - fn * all(0.693359375f)) + fn * all(2.12194440e-4f);
-    const F8 p = all(1.f)
-                 + r * (all(1.f) + r * (all(1.f / 2) + r * (all(1.f / 6) + r * (all(1.f / 24)
-                 + r * (all(1.f / 120) + r * (all(1.f / 720) + r * all(1.f / 5040)))))));
-    return p * bitsToFloat((__builtin_convertvector(fn, M8) + allI(127)) << 23);
+    using M = MaskOf<V>;
+    const auto K = [](float c) { return all<V>(c); };
+    y = minOf(maxOf(y, K(-87.f)), K(87.f));
+    const V fn = nearestOf(y * K(1.44269504f));
+    const V r = (y - fn * K(0.693359375f)) + fn * K(2.12194440e-4f);
+    const V p = K(1.f)
+                + r * (K(1.f) + r * (K(1.f / 2) + r * (K(1.f / 6) + r * (K(1.f / 24)
+                + r * (K(1.f / 120) + r * (K(1.f / 720) + r * K(1.f / 5040)))))));
+    return p * bitsToFloat<V>((__builtin_convertvector(fn, M) + allI<M>(127)) << 23);
 }
 
-inline F8 columns(int i)
+template <typename V>
+inline V columns(int i)
 {
-    const float x = float(i);
-    return all(x) + F8{0, 1, 2, 3, 4, 5, 6, 7};
+    if constexpr (kLanes<V> == 8)
+        return all<V>(float(i)) + V{0, 1, 2, 3, 4, 5, 6, 7};
+    else
+        return all<V>(float(i)) + V{0, 1, 2, 3};
 }
 
-inline void store(float *to, F8 v) { __builtin_memcpy(to, &v, sizeof v); }
-inline F8 load(const float *from)
+template <typename V>
+inline void store(float *to, V v)
 {
-    F8 v;
-    __builtin_memcpy(&v, from, sizeof v);
-    return v;
+    __builtin_memcpy(to, &v, sizeof v);
 }
 
-// f() compiled for AVX2 where this thread's passes may use it.
+// f(lanes) with a vector of the lanes its points go in, compiled for AVX2
+// where this thread's passes may use it.
 template<typename F>
 inline void rowWork(F &f)
 {
-    if (fast::detail::wideRows())
-        fast::detail::wideCall(f);
-    else
-        fast::detail::plainCall(f);
+    if (fast::detail::wideRows()) {
+        auto wide = [&] { f(F8{}); };
+        fast::detail::wideCall(wide);
+    } else {
+        auto plain = [&] { f(fast::F4{}); };
+        fast::detail::plainCall(plain);
+    }
 }
 
 // The columns of row j (centre dy from cy) within R of cx, as groups of 8
@@ -154,18 +219,19 @@ void twirl(EffectCtx &c)
         return;
     // Points inside the radius turn by -A (1 - r / R)^2 round the centre.
     const int W = c.img->width();
-    const F8 ox = all(float(cx - 0.5)), oy = all(float(cy - 0.5)), fR = all(float(R));
-    const F8 invR = all(float(1 / R)), minusA = all(float(-A));
     warpRows(*c.img, [&](int j, float *xs, float *ys) {
         const WarpSpan span = disc(W, cx, R, (j + 0.5) - cy);
-        auto work = [&] {
-            const F8 dy = all(float((j + 0.5) - cy)), row = all(float(j));
-            for (int i = span.from; i < span.to; i += 8) {
-                const F8 col = columns(i), dx = col - ox;
-                const F8 r = sqrtOf(dx * dx + dy * dy), u = all(1.f) - r * invR;
-                F8 sn, cs;
+        auto work = [&](auto lanes) {
+            using V = decltype(lanes);
+            const V ox = all<V>(float(cx - 0.5)), oy = all<V>(float(cy - 0.5)), fR = all<V>(float(R));
+            const V invR = all<V>(float(1 / R)), minusA = all<V>(float(-A));
+            const V dy = all<V>(float((j + 0.5) - cy)), row = all<V>(float(j));
+            for (int i = span.from; i < span.to; i += kLanes<V>) {
+                const V col = columns<V>(i), dx = col - ox;
+                const V r = sqrtOf(dx * dx + dy * dy), u = all<V>(1.f) - r * invR;
+                V sn, cs;
                 sinCos(minusA * u * u, sn, cs);
-                const M8 inside = r < fR;
+                const MaskOf<V> inside = r < fR;
                 store(xs + i, inside ? cs * dx - sn * dy + ox : col);
                 store(ys + i, inside ? sn * dx + cs * dy + oy : row);
             }
@@ -186,17 +252,18 @@ void spherize(EffectCtx &c)
     // Inside the radius a point at r samples at R (r / R)^k: its offset
     // times (r / R)^(k - 1).
     const int W = c.img->width();
-    const F8 ox = all(float(cx - 0.5)), oy = all(float(cy - 0.5)), fR = all(float(R));
-    const F8 invR = all(float(1 / R)), power = all(float(k - 1)), least = all(1e-6f);
     warpRows(*c.img, [&](int j, float *xs, float *ys) {
         const WarpSpan span = disc(W, cx, R, (j + 0.5) - cy);
-        auto work = [&] {
-            const F8 dy = all(float((j + 0.5) - cy)), row = all(float(j));
-            for (int i = span.from; i < span.to; i += 8) {
-                const F8 col = columns(i), dx = col - ox;
-                const F8 r = sqrtOf(dx * dx + dy * dy);
-                const M8 inside = (r < fR) & (r >= least);
-                const F8 f = expOf(power * logOf(maxOf(r * invR, least)));
+        auto work = [&](auto lanes) {
+            using V = decltype(lanes);
+            const V ox = all<V>(float(cx - 0.5)), oy = all<V>(float(cy - 0.5)), fR = all<V>(float(R));
+            const V invR = all<V>(float(1 / R)), power = all<V>(float(k - 1)), least = all<V>(1e-6f);
+            const V dy = all<V>(float((j + 0.5) - cy)), row = all<V>(float(j));
+            for (int i = span.from; i < span.to; i += kLanes<V>) {
+                const V col = columns<V>(i), dx = col - ox;
+                const V r = sqrtOf(dx * dx + dy * dy);
+                const MaskOf<V> inside = (r < fR) & (r >= least);
+                const V f = expOf(power * logOf(maxOf(r * invR, least)));
                 store(xs + i, inside ? dx * f + ox : col);
                 store(ys + i, inside ? dy * f + oy : row);
             }
@@ -214,7 +281,6 @@ void waveWarp(EffectCtx &c)
     const double th = radians(c.v[2]), cs = std::cos(th), sn = std::sin(th), phase = c.t * c.v[3];
     const int shape = choice(c.v[4]);
     const int W = c.img->width();
-    const F8 height = all(float(h0)), fcs = all(float(cs)), fsn = all(float(sn));
     // The sine's turns: u = a i + b along a row, in doubles.
     const double step = sn / L;
     warpRows(*c.img, [&](int j, float *xs, float *ys) {
@@ -237,20 +303,35 @@ void waveWarp(EffectCtx &c)
             return WarpSpan{0, W};
         }
         const double b = (sn * 0.5 - cs * y) / L - phase;
-        auto work = [&] {
-            typedef double D8w __attribute__((vector_size(64)));
-            const D8w lanes = D8w{0, 1, 2, 3, 4, 5, 6, 7};
-            const F8 row = all(float(j));
-            for (int i = 0; i < W; i += 8) {
-                const D8w u = (D8w{} + double(i) + lanes) * step + b;
-                // u less its floor, through rounding to the nearest.
-                D8w n = (u + 6755399441055744.0) - 6755399441055744.0;
-                n = u < n ? n - 1 : n;
-                const F8 angle = __builtin_convertvector((u - n) * kTwoPi, F8);
-                F8 g, unused;
+        auto work = [&](auto lanes) {
+            using V = decltype(lanes);
+            using Dv = typename PointLanes<V>::D;
+            using Half = typename PointLanes<V>::Half;
+            constexpr int half = kLanes<V> / 2;
+            const V height = all<V>(float(h0)), fcs = all<V>(float(cs)), fsn = all<V>(float(sn));
+            const V row = all<V>(float(j));
+            Dv across[2];
+            for (int h = 0; h < 2; ++h)
+                for (int l = 0; l < half; ++l)
+                    across[h][l] = double(h * half + l);
+            for (int i = 0; i < W; i += kLanes<V>) {
+                Half turns[2];
+                for (int h = 0; h < 2; ++h) {
+                    const Dv u = (Dv{} + double(i) + across[h]) * step + b;
+                    // u less its floor, through rounding to the nearest.
+                    Dv n = (u + 6755399441055744.0) - 6755399441055744.0;
+                    n = u < n ? n - 1 : n;
+                    turns[h] = __builtin_convertvector((u - n) * kTwoPi, Half);
+                }
+                V angle;
+                if constexpr (half == 4)
+                    angle = __builtin_shufflevector(turns[0], turns[1], 0, 1, 2, 3, 4, 5, 6, 7);
+                else
+                    angle = __builtin_shufflevector(turns[0], turns[1], 0, 1, 2, 3);
+                V g, unused;
                 sinCos(angle, g, unused);
-                const F8 D = g * height;
-                store(xs + i, columns(i) - D * fcs);
+                const V D = g * height;
+                store(xs + i, columns<V>(i) - D * fcs);
                 store(ys + i, row - D * fsn);
             }
         };
@@ -270,21 +351,23 @@ void ripple(EffectCtx &c)
     // Inside the radius a point moves along its ray by a sin(2 pi (d / lambda
     // - phase)) (1 - d / R); the phase's whole turns are taken off in doubles.
     const int W = c.img->width();
-    const F8 ox = all(float(cx - 0.5)), fR = all(float(R)), invR = all(float(1 / R));
-    const F8 invL = all(float(1 / lambda)), turn = all(float(phase - std::floor(phase)));
-    const F8 amp = all(float(a)), least = all(1e-6f), twoPi = all(float(kTwoPi));
+    const float turned = float(phase - std::floor(phase));
     warpRows(*c.img, [&](int j, float *xs, float *ys) {
         const WarpSpan span = disc(W, cx, R, (j + 0.5) - cy);
-        auto work = [&] {
-            const F8 dy = all(float((j + 0.5) - cy)), row = all(float(j));
-            for (int i = span.from; i < span.to; i += 8) {
-                const F8 col = columns(i), dx = col - ox;
-                const F8 d = sqrtOf(dx * dx + dy * dy);
-                const M8 inside = (d >= least) & (d <= fR);
-                const F8 w = d * invL - turn, v = w - nearestOf(w);
-                F8 sn, unused;
+        auto work = [&](auto lanes) {
+            using V = decltype(lanes);
+            const V ox = all<V>(float(cx - 0.5)), fR = all<V>(float(R)), invR = all<V>(float(1 / R));
+            const V invL = all<V>(float(1 / lambda)), turn = all<V>(turned);
+            const V amp = all<V>(float(a)), least = all<V>(1e-6f), twoPi = all<V>(float(kTwoPi));
+            const V dy = all<V>(float((j + 0.5) - cy)), row = all<V>(float(j));
+            for (int i = span.from; i < span.to; i += kLanes<V>) {
+                const V col = columns<V>(i), dx = col - ox;
+                const V d = sqrtOf(dx * dx + dy * dy);
+                const MaskOf<V> inside = (d >= least) & (d <= fR);
+                const V w = d * invL - turn, v = w - nearestOf(w);
+                V sn, unused;
                 sinCos(v * twoPi, sn, unused);
-                const F8 k = sn * amp * (all(1.f) - d * invR) / maxOf(d, least);
+                const V k = sn * amp * (all<V>(1.f) - d * invR) / maxOf(d, least);
                 store(xs + i, inside ? col + dx * k : col);
                 store(ys + i, inside ? row + dy * k : row);
             }
@@ -329,8 +412,6 @@ void offset(EffectCtx &c)
         }
     });
 }
-
-typedef double D4 __attribute__((vector_size(32)));
 
 // The taps of sampleUnclamped at (x, y) for lane k: words outside the picture
 // (and all four for a point far outside or not finite) are 0.
@@ -508,16 +589,13 @@ __attribute__((always_inline)) inline U mixLanes(U p00, U p10, U p01, U p11, D f
     return out;
 }
 
-// The lanes of words and ints beside a part's doubles.
-template <typename D>
-struct PartLanes;
 template <>
-struct PartLanes<D8> {
+struct PointLanes<D8> {
     using U = U8;
     using I = I8;
 };
 template <>
-struct PartLanes<D4> {
+struct PointLanes<D4> {
     using U = fast::U4;
     using I = fast::I4;
 };
@@ -689,8 +767,8 @@ __attribute__((always_inline)) inline int lensGroups(Tag tag, const double *es, 
                                                      int W, int H, uint32_t *row)
 {
     using D = typename Tag::Part;
-    using I = typename PartLanes<D>::I;
-    using U = typename PartLanes<D>::U;
+    using I = typename PointLanes<D>::I;
+    using U = typename PointLanes<D>::U;
     constexpr int L = int(sizeof(D) / sizeof(double)), P = 8 / L;
     const auto *base = reinterpret_cast<const int *>(bits);
     const bool gatherable = qint64(stride) * H < (qint64(1) << 31);
@@ -862,7 +940,6 @@ void magnify(EffectCtx &c)
     std::vector<float> across(room);
     for (size_t k = 0; k < room; ++k)
         across[k] = float(cx + (double(iFrom + int(k)) + 0.5 - cx) / m - 0.5);
-    const F8 fcx = all(float(cx)), edge = all(e), spanOf = all(span);
     const bool wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         thread_local std::vector<uint32_t> t_words;
@@ -885,21 +962,24 @@ void magnify(EffectCtx &c)
             sampleRowFixed(bits, stride, W, H, across.data(), down.data(), n, mag, true, wide);
             std::copy_n(own + iFrom, n, mixed);
             const float py = float(j + 0.5 - cy);
-            auto work = [&] {
-                for (int k = 0; k < n; k += 8) {
-                    const F8 px = columns(iFrom + k) + all(0.5f) - fcx;
-                    const F8 d = square ? maxOf(maxOf(px, -px), all(std::fabs(py))) : sqrtOf(px * px + all(py * py));
+            auto work = [&](auto lanes) {
+                using V = decltype(lanes);
+                using M = MaskOf<V>;
+                const V fcx = all<V>(float(cx)), edge = all<V>(e), spanOf = all<V>(span);
+                for (int k = 0; k < n; k += kLanes<V>) {
+                    const V px = columns<V>(iFrom + k) + all<V>(0.5f) - fcx;
+                    const V d = square ? maxOf(maxOf(px, -px), all<V>(std::fabs(py))) : sqrtOf(px * px + all<V>(py * py));
                     // afx::clamp01: NaN to 0.
-                    const F8 t = (d - edge) / spanOf, z = t >= all(0.f) ? t : all(0.f);
-                    const F8 l = z > all(1.f) ? all(1.f) : z, w = l * l * (all(3.f) - all(2.f) * l);
-                    M8 p, q;
+                    const V t = (d - edge) / spanOf, z = t >= all<V>(0.f) ? t : all<V>(0.f);
+                    const V l = z > all<V>(1.f) ? all<V>(1.f) : z, w = l * l * (all<V>(3.f) - all<V>(2.f) * l);
+                    M p, q;
                     __builtin_memcpy(&p, mixed + k, sizeof p);
                     __builtin_memcpy(&q, mag + k, sizeof q);
-                    M8 word = allI(0);
+                    M word = allI<M>(0);
                     for (int sh = 0; sh <= 24; sh += 8) {
-                        const F8 a = __builtin_convertvector((p >> sh) & allI(255), F8);
-                        const F8 b = __builtin_convertvector((q >> sh) & allI(255), F8);
-                        word |= __builtin_convertvector(a * w + b * (all(1.f) - w) + all(0.5f), M8) << sh;
+                        const V a = __builtin_convertvector((p >> sh) & allI<M>(255), V);
+                        const V b = __builtin_convertvector((q >> sh) & allI<M>(255), V);
+                        word |= __builtin_convertvector(a * w + b * (all<V>(1.f) - w) + all<V>(0.5f), M) << sh;
                     }
                     __builtin_memcpy(mixed + k, &word, sizeof word);
                 }
