@@ -768,6 +768,18 @@ __attribute__((always_inline)) inline bool singleLuma(const float *q0, const flo
     return true;
 }
 
+// The lesser of two lanes holding 0..32767: with the baseline, through their
+// low halves (the high ones are 0), one step where a choice takes four.
+inline fast::I4 smallLesser(fast::I4 a, fast::I4 b)
+{
+    return fast::I4(_mm_min_epi16(__m128i(a), __m128i(b)));
+}
+template <typename I>
+__attribute__((always_inline)) inline I smallLesser(I a, I b)
+{
+    return a < b ? a : b;
+}
+
 // emboss's row in groups of F's width from column i, sample(i, Y1, Y2)
 // giving each group's two lumas; returns where the narrower loops go on.
 template <typename F, typename Sample>
@@ -778,20 +790,23 @@ __attribute__((always_inline)) inline int embossGroups(const uint32_t *own, uint
     using I = typename fast::LaneTypes<F>::I;
     constexpr int n = int(sizeof(F) / 4);
     const F zero = F{}, one = zero + 1.f, half = zero + 0.5f, keep = zero + (1 - B);
+    const F full = zero + 255.f, vC = zero + C, vB = zero + B;
     for (; i + n <= W; i += n) {
         F Y1, Y2;
         sample(i, Y1, Y2);
-        F e = (Y1 - Y2) / (zero + 255.f) * (zero + C) + half;
+        F e = (Y1 - Y2) / full * vC + half;
         e = e >= zero ? e : zero;
         e = e > one ? one : e;
         U p;
         __builtin_memcpy(&p, own + i, sizeof p);
-        const U A = p >> 24;
-        const F grey = __builtin_convertvector(I(A), F) * e * keep;
-        U o = A << 24;
+        const I A = I(p >> 24);
+        const F grey = __builtin_convertvector(A, F) * e * keep;
+        U o = U(A) << 24;
+        // With B and e in [0, 1] every byte lies in 0..511, where the lesser
+        // of two signed lanes is that of the unsigned ones.
         for (int sh = 0; sh <= 16; sh += 8) {
-            const U v = U(__builtin_convertvector(__builtin_convertvector(I((p >> sh) & 255u), F) * (zero + B) + grey + half, I));
-            o |= (v > A ? A : v) << sh;
+            const I v = __builtin_convertvector(__builtin_convertvector(I((p >> sh) & 255u), F) * vB + grey + half, I);
+            o |= U(smallLesser(v, A)) << sh;
         }
         __builtin_memcpy(out + i, &o, sizeof o);
     }
