@@ -3,6 +3,7 @@
 #include "common/bands.h"
 #include "common/smoothscale.h"
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/vfx/bandpainter.h"
 #include "editor/effects/vfx/mattes.h"
 #include "editor/effects/vfx/vfxtools.h"
@@ -19,6 +20,75 @@
 namespace editor::afx {
 
 namespace {
+
+using vfx::fast::F4;
+using vfx::fast::I4;
+using vfx::fast::U4;
+
+// afx::hash01 of each lane.
+inline F4 hashLanes(U4 u)
+{
+    u ^= u >> 16;
+    u *= 0x7feb352du;
+    u ^= u >> 15;
+    u *= 0x846ca68bu;
+    u ^= u >> 16;
+    return __builtin_convertvector(I4(u & 0xFFFFFFu), F4) * (1.f / 16777216.f);
+}
+
+// std::floor of each lane, for lanes well within the range of an int.
+inline F4 floorLanes(F4 v)
+{
+    const F4 t = __builtin_convertvector(__builtin_convertvector(v, I4), F4);
+    return t > v ? t - 1.f : t;
+}
+
+// afx::valueNoise of each lane, the same float steps, for lanes well within
+// the range of an int.
+inline F4 noiseLanes(F4 x, F4 y)
+{
+    const F4 flx = floorLanes(x), fly = floorLanes(y);
+    const F4 fx = x - flx, fy = y - fly;
+    constexpr uint32_t P = 73856093u, Q = 19349663u;
+    const U4 A = U4(__builtin_convertvector(flx, I4)) * P, B = U4(__builtin_convertvector(fly, I4)) * Q;
+    const F4 c00 = hashLanes(A ^ B), c10 = hashLanes((A + P) ^ B);
+    const F4 c01 = hashLanes(A ^ (B + Q)), c11 = hashLanes((A + P) ^ (B + Q));
+    const F4 sx = fx * fx * (3.f - 2.f * fx), sy = fy * fy * (3.f - 2.f * fy);
+    const F4 top = c00 + (c10 - c00) * sx;
+    const F4 bottom = c01 + (c11 - c01) * sx;
+    return top + (bottom - top) * sy;
+}
+
+// afx::fbm of four points at once, each lane taking its steps, into out;
+// false, with out untouched, where a point lies so far out that an
+// octave's coordinates could leave the range the lanes' steps cover.
+inline bool fbmLanes(const float xs[4], const float ys[4], int octaves, float out[4])
+{
+    F4 x, y;
+    std::memcpy(&x, xs, sizeof x);
+    std::memcpy(&y, ys, sizeof y);
+    // Each octave doubles a coordinate and moves it less than 20: well
+    // inside 2^22 for octaves up to 6 from under 2^15.
+    const F4 far = F4{} + 32768.f;
+    const auto inside = [&](F4 v) {
+        const I4 ok = v < far && v > -far;
+        return ok[0] && ok[1] && ok[2] && ok[3];
+    };
+    if (octaves > 6 || !inside(x) || !inside(y))
+        return false;
+    F4 sum = F4{};
+    float total = 0, amplitude = 0.5f;
+    for (int o = 0; o < octaves; ++o) {
+        sum += noiseLanes(x, y) * amplitude;
+        y = y * 2.03f + 9.7f;
+        x = x * 2.03f + 17.1f;
+        total += amplitude;
+        amplitude *= 0.5f;
+    }
+    const F4 n = total > 0 ? sum / total : F4{};
+    std::memcpy(out, &n, sizeof n);
+    return true;
+}
 
 enum class Scene { Mountains, City, Desert, Sea, Forest, Alien };
 enum class TimeOfDay { Day, GoldenHour, Dusk, Night };
@@ -118,16 +188,26 @@ QImage paintSky(QSize size, const SkyPalette &palette, float clouds, float drift
     if (painted < h)
         std::memset(bits + stride * painted, 0, size_t(stride) * size_t(h - painted));
     inBands(painted, [&](int i0, int i1) {
+        // The clouds' noise of a row, four places at a time.
+        std::vector<float> noise(clouds > 0 ? size_t(w) + 4 : 0);
         for (int i = i0; i < i1; ++i) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * i);
             const float y = float(i) / float(h), k = std::pow(y, 1.4f);
+            const float noiseY = v * 0.7f + y * 9;
+            for (int j = 0; clouds > 0 && j < w; j += 4) {
+                float xs[4], ys[4] = {noiseY, noiseY, noiseY, noiseY};
+                for (int l = 0; l < 4; ++l)
+                    xs[l] = float(j + l) / float(w) * 5 + s + v * 1.3f;
+                if (!fbmLanes(xs, ys, 5, noise.data() + j))
+                    for (int l = 0; l < 4; ++l)
+                        noise[size_t(j + l)] = fbm(xs[l], noiseY, 5);
+            }
             for (int j = 0; j < w; ++j) {
-                const float x = float(j) / float(w);
                 float c[3];
                 for (int q = 0; q < 3; ++q)
                     c[q] = top[q] + (hor[q] - top[q]) * k;
                 if (clouds > 0) {
-                    const float n = fbm(x * 5 + s + v * 1.3f, v * 0.7f + y * 9, 5);
+                    const float n = noise[size_t(j)];
                     const float lo = 1 - clouds * 0.75f, hi = 1.05f - clouds * 0.5f;
                     const float m = std::clamp((n - lo) / (hi - lo), 0.f, 1.f);
                     const float cover = m * m * (3 - 2 * m) * (1 - y * 0.6f);
