@@ -318,14 +318,18 @@ inline int nearWholeSse2(__m128d v, __m128i whole)
     return _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(f, _mm_set1_pd(kNearWhole)), _mm_cmpgt_pd(f, _mm_set1_pd(1 - kNearWhole))));
 }
 
-// A tap's channels (b, g) and (r, a) times w, added to the sums.
-inline void addTapSse2(__m128d acc[2], uint32_t p, double w)
+// A tap's channels (b, g) and (r, a) times its weight (in both lanes), added to the sums.
+inline void addTapSse2(__m128d acc[2], uint32_t p, __m128d weight)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i words = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
-    const __m128d weight = _mm_set1_pd(w);
     acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(weight, _mm_cvtepi32_pd(words)));
     acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(words, _MM_SHUFFLE(3, 2, 3, 2)))));
+}
+
+inline void addTapSse2(__m128d acc[2], uint32_t p, double w)
+{
+    addTapSse2(acc, p, _mm_set1_pd(w));
 }
 
 inline void storeSumsSse2(double *sums, const __m128d acc[2])
@@ -477,6 +481,14 @@ void smearQueuedSse2(const SourcePixels &src, int y, const Smear *queued, int n,
         }
         __m128d acc[4][2] = {};
         int j = 0;
+        if (w[0] == w[1] && w[1] == w[2] && w[2] == w[3]) {
+            // One tap count, one weight a tap for all four.
+            for (; j < both; ++j) {
+                const __m128d weight = _mm_set1_pd(w[0][j]);
+                for (int k = 0; k < 4; ++k)
+                    addTapSse2(acc[k], src.first[at[k][j]], weight);
+            }
+        }
         for (; j < both; ++j)
             for (int k = 0; k < 4; ++k)
                 addTapSse2(acc[k], src.first[at[k][j]], w[k][j]);
