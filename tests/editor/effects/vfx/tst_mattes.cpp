@@ -22,8 +22,8 @@ private slots:
     void sampleBilinear();
     void showMatteIsOpaqueGrey();
     void blurMatteSoftensAndSkipsZero();
-    void blurMatteOfOneValueAsTheBlur_data();
-    void blurMatteOfOneValueAsTheBlur();
+    void blurMatteAsTheGreyPictureBlur_data();
+    void blurMatteAsTheGreyPictureBlur();
     void copiedInBandsAsCopy();
     void fewRowsMatchBands();
     void eachLevelMatchesEachPixel();
@@ -181,26 +181,44 @@ void TestMattes::showMatteIsOpaqueGrey()
     QCOMPARE(word(p, 2, 0), 0xffffffffu);
 }
 
-void TestMattes::blurMatteOfOneValueAsTheBlur_data()
+void TestMattes::blurMatteAsTheGreyPictureBlur_data()
 {
-    QTest::addColumn<float>("value");
+    QTest::addColumn<float>("value"); // below 0: a matte of varied values
     QTest::addColumn<int>("radius");
-    QTest::newRow("opaque, radius 12") << 1.f << 12;
-    QTest::newRow("clear") << 0.f << 3;
-    QTest::newRow("between bytes") << 0.3337f << 7;
-    QTest::newRow("wide box") << 0.5f << 600;
+    QTest::addColumn<QSize>("size");
+    const QSize usual(70, 90);
+    QTest::newRow("opaque, radius 12") << 1.f << 12 << usual;
+    QTest::newRow("clear") << 0.f << 3 << usual;
+    QTest::newRow("between bytes") << 0.3337f << 7 << usual;
+    QTest::newRow("wide box") << 0.5f << 600 << usual;
+    // Boxes of 3, 5, 15 and 17 places (the last past the 16-bit means),
+    // 19, and one wider than 256 places.
+    for (const int radius : {1, 4, 14, 16, 18, 600})
+        QTest::addRow("varied, radius %d", radius) << -1.f << radius << usual;
+    QTest::newRow("varied, box wider than the rows") << -1.f << 14 << QSize(5, 40);
+    QTest::newRow("varied, odd width") << -1.f << 4 << QSize(37, 23);
 }
 
-void TestMattes::blurMatteOfOneValueAsTheBlur()
+void TestMattes::blurMatteAsTheGreyPictureBlur()
 {
     QFETCH(float, value);
     QFETCH(int, radius);
-    const int w = 70, h = 90;
+    QFETCH(QSize, size);
+    const int w = size.width(), h = size.height();
     afx::Matte m(size_t(w * h), value);
-    afx::blurMatte(m, w, h, radius);
+    if (value < 0)
+        for (size_t i = 0; i < m.size(); ++i)
+            m[i] = float(afx::hash32(uint32_t(i)) % 1000) / 999.f;
     // The grey picture the blur works on, blurred.
-    const uint32_t v = uint32_t(uchar(std::clamp(value * 255.f + 0.5f, 0.f, 255.f)));
-    const QImage soft = afx::blurred(filled(QSize(w, h), 0xff000000u | (v << 16) | (v << 8) | v), radius);
+    QImage grey(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float level = m[size_t(y * w + x)];
+            const uint32_t v = uint32_t(uchar(std::clamp(level * 255.f + 0.5f, 0.f, 255.f)));
+            reinterpret_cast<uint32_t *>(grey.scanLine(y))[x] = 0xff000000u | (v << 16) | (v << 8) | v;
+        }
+    const QImage soft = afx::blurred(grey, radius);
+    afx::blurMatte(m, w, h, radius);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             QCOMPARE(m[size_t(y * w + x)], float((word(soft, x, y) >> 16) & 255) / 255.f);
