@@ -156,9 +156,6 @@ inline void blend(uint32_t *d, int n, uint32_t color, int k)
         d[i] = s + byteMul(d[i], ia);
 }
 
-// How many jobs of a bucket ahead their edges are fetched.
-constexpr size_t kFetchAhead = 4;
-
 // One thread's cells: signed areas of a band's rows and, per row, the runs
 // of cells written (unsorted). A row with more runs than it holds is swept
 // whole instead.
@@ -1289,28 +1286,8 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
     const bool inColumns = form != SweepForm::None;
     // One band for each row of buckets whatever the thread count: a band's
     // cells and picture rows stay in the cache, and a thread whose rows hold
-    // few strokes takes another. The rows holding most edges are handed out
-    // first, so that the last ones taken are short and no thread is left
-    // finishing a full one while the others wait.
-    // The lists are the caller's: the bands read them on other threads.
-    thread_local std::vector<int> orderKept, weightKept;
-    std::vector<int> &order = orderKept, &weight = weightKept;
-    weight.assign(size_t(buckets), 0);
-    for (const Shape *shape : shapes)
-        for (const Shape *part : {shape->base(), shape}) {
-            if (!part)
-                continue;
-            const int end = std::min(part->firstBucket() + part->bucketCount(), buckets);
-            for (int b = std::max(part->firstBucket(), 0); b < end; ++b)
-                weight[size_t(b)] += int(part->bucketEnd(b) - part->bucketBegin(b));
-        }
-    order.resize(size_t(buckets));
-    for (int b = 0; b < buckets; ++b)
-        order[size_t(b)] = b;
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return weight[size_t(a)] != weight[size_t(b)] ? weight[size_t(a)] > weight[size_t(b)] : a < b;
-    });
-    bands::run(buckets, buckets, [&](int k0, int k1) {
+    // few strokes takes another.
+    bands::run(buckets, buckets, [&](int b0, int b1) {
 #if defined(__x86_64__)
         if (inColumns) {
             thread_local Columns cells;
@@ -1329,15 +1306,15 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                 cells.written.assign(size_t(cells.groups + 63) / 64, 0);
             cells.width = W;
             cells.narrow = form == SweepForm::Baseline;
-            for (int k = k0; k < k1; ++k) {
-                const int b = order[size_t(k)];
+            for (int b = b0; b < b1; ++b) {
                 const int top = b * Shape::kRows, rows = std::min(Shape::kRows, H - top);
                 cells.top = top;
                 uint32_t *row[Shape::kRows];
                 for (int r = 0; r < rows; ++r)
                     row[r] = reinterpret_cast<uint32_t *>(bits + bpl * (top + r));
-                // The shapes reaching the bucket are listed first, so that
-                // their edges can be fetched ahead of their turn.
+                // The shapes reaching the bucket are listed first, so that the
+                // cache lines of their edges come in together, not one shape
+                // after another.
                 jobs.clear();
                 for (const Shape *shape : shapes) {
                     Job job {shape, {}, {}};
@@ -1347,6 +1324,7 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                         if (part && b >= part->firstBucket() && b < part->firstBucket() + part->bucketCount()) {
                             job.begin[k] = part->bucketBegin(b);
                             job.end[k] = part->bucketEnd(b);
+                            __builtin_prefetch(job.begin[k]);
                             any = any || job.begin[k] != job.end[k];
                         }
                         ++k;
@@ -1355,23 +1333,7 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                         jobs.push_back(job);
                 }
                 const int bottom = top + rows;
-                // The edges were written by the threads that made the shapes:
-                // a few jobs ahead of the one laid, theirs are fetched whole.
-                auto fetch = [&](size_t j) {
-                    if (j >= jobs.size())
-                        return;
-                    for (int k = 0; k < 2; ++k) {
-                        const char *from = reinterpret_cast<const char *>(jobs[j].begin[k]);
-                        const char *to = std::min(reinterpret_cast<const char *>(jobs[j].end[k]), from + 4 * 64);
-                        for (; from < to; from += 64)
-                            __builtin_prefetch(from);
-                    }
-                };
-                for (size_t j = 0; j < kFetchAhead; ++j)
-                    fetch(j);
-                for (size_t j = 0; j < jobs.size(); ++j) {
-                    const Job &job = jobs[j];
-                    fetch(j + kFetchAhead);
+                for (const Job &job : jobs) {
                     BandRaster<Columns> raster(cells, W, top);
                     for (int k = 0; k < 2; ++k)
                         for (const Shape::Edge *e = job.begin[k]; e != job.end[k]; ++e)
@@ -1392,36 +1354,33 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
         }
 #endif
         thread_local Cells cells;
-        for (int k = k0; k < k1; ++k) {
-            const int b0 = order[size_t(k)], b1 = b0 + 1;
-            const int top = b0 * Shape::kRows, rows = std::min(b1 * Shape::kRows, H) - top;
-            cells.stride = (W + 2 + 15) / 16 * 16;
-            // The cells are left cleared after every sweep, so only growth needs zeroes.
-            if (cells.area.size() < size_t(rows) * size_t(cells.stride))
-                cells.area.assign(size_t(rows) * size_t(cells.stride), 0.f);
-            if (cells.runCount.size() < size_t(rows)) {
-                cells.runCount.assign(size_t(rows), 0);
-                cells.runs.assign(size_t(rows) * Cells::kRuns, 0);
-            }
-            for (const Shape *shape : shapes) {
-                BandRaster<Cells> raster(cells, W, top);
-                for (const Shape *part : {shape->base(), shape}) {
-                    if (!part)
-                        continue;
-                    const int first = std::max(b0, part->firstBucket());
-                    const int end = std::min(b1, part->firstBucket() + part->bucketCount());
-                    for (int b = first; b < end; ++b) {
-                        const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
-                        for (const Shape::Edge *e = part->bucketBegin(b); e != part->bucketEnd(b); ++e)
-                            raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
-                    }
-                }
-                if (raster.rowMax < 0)
+        const int top = b0 * Shape::kRows, rows = std::min(b1 * Shape::kRows, H) - top;
+        cells.stride = (W + 2 + 15) / 16 * 16;
+        // The cells are left cleared after every sweep, so only growth needs zeroes.
+        if (cells.area.size() < size_t(rows) * size_t(cells.stride))
+            cells.area.assign(size_t(rows) * size_t(cells.stride), 0.f);
+        if (cells.runCount.size() < size_t(rows)) {
+            cells.runCount.assign(size_t(rows), 0);
+            cells.runs.assign(size_t(rows) * Cells::kRuns, 0);
+        }
+        for (const Shape *shape : shapes) {
+            BandRaster<Cells> raster(cells, W, top);
+            for (const Shape *part : {shape->base(), shape}) {
+                if (!part)
                     continue;
-                const int r0 = std::max(raster.rowMin, 0), r1 = std::min(raster.rowMax, rows - 1);
-                for (int r = r0; r <= r1; ++r)
-                    sweepRow(cells, r, reinterpret_cast<uint32_t *>(bits + bpl * (top + r)), W, shape->color(), shape->ramp());
+                const int first = std::max(b0, part->firstBucket());
+                const int end = std::min(b1, part->firstBucket() + part->bucketCount());
+                for (int b = first; b < end; ++b) {
+                    const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
+                    for (const Shape::Edge *e = part->bucketBegin(b); e != part->bucketEnd(b); ++e)
+                        raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
+                }
             }
+            if (raster.rowMax < 0)
+                continue;
+            const int r0 = std::max(raster.rowMin, 0), r1 = std::min(raster.rowMax, rows - 1);
+            for (int r = r0; r <= r1; ++r)
+                sweepRow(cells, r, reinterpret_cast<uint32_t *>(bits + bpl * (top + r)), W, shape->color(), shape->ramp());
         }
     });
 }
