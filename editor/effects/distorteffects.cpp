@@ -49,12 +49,12 @@ using MaskOf = typename PointLanes<V>::M;
 template <typename V>
 constexpr int kLanes = int(sizeof(V) / sizeof(float));
 
-template <typename V = F8>
+template <typename V>
 inline V all(float v)
 {
     return V{} + v;
 }
-template <typename M = M8>
+template <typename M>
 inline M allI(int32_t v)
 {
     return M{} + v;
