@@ -51,9 +51,28 @@ void borderKeyColor(const QImage &img, float &r, float &g, float &b)
 
 namespace {
 
+// A value as sixteen lanes, so that a group of any width reads it as one
+// vector operand from memory (the rows' stores may alias anything, so a
+// scalar would be loaded and spread again for every group).
+struct alignas(64) Lanes16 {
+    float v[16];
+    explicit Lanes16(float x)
+    {
+        for (float &e : v)
+            e = x;
+    }
+    template <typename V>
+    __attribute__((always_inline)) V as() const
+    {
+        V r;
+        __builtin_memcpy(&r, v, sizeof r);
+        return r;
+    }
+};
+
 // What the key of one screen colour needs per pixel.
 struct KeyTerms {
-    float ub, ur, L, lo, span, spill;
+    Lanes16 ub, ur, L, lo, span, spill;
 };
 
 // The lane helpers below take and give their vectors by reference, so
@@ -100,11 +119,12 @@ __attribute__((always_inline)) inline void keyColour(const V &r, const V &g, con
                                                      V &r2, V &g2, V &b2)
 {
     const V Y = fast::luma(r, g, b), Cb = (b - Y) / 1.8556f, Cr = (r - Y) / 1.5748f;
-    const V along = Cb * k.ub + Cr * k.ur;
-    const V t = fast::unitForByte((along / k.L - k.lo) / k.span);
+    const V ub = k.ub.as<V>(), ur = k.ur.as<V>();
+    const V along = Cb * ub + Cr * ur;
+    const V t = fast::unitForByte((along / k.L.as<V>() - k.lo.as<V>()) / k.span.as<V>());
     m = 1.f - t * t * (3.f - 2.f * t);
-    const V d = aboveZero(along) * k.spill;
-    const V Cb2 = Cb - d * k.ub, Cr2 = Cr - d * k.ur;
+    const V d = aboveZero(along) * k.spill.as<V>();
+    const V Cb2 = Cb - d * ub, Cr2 = Cr - d * ur;
     b2 = Cb2 * 1.8556f + Y, r2 = Cr2 * 1.5748f + Y;
     g2 = (Y - 0.2126f * r2 - 0.0722f * b2) / 0.7152f;
 }
@@ -167,6 +187,12 @@ __attribute__((always_inline)) inline void cutOut(U &p, const V &m, bool showMat
         return;
     }
     V r, g, b;
+    if (fast::allOpaque(p)) {
+        // Bytes times 1/255, within [0, 1] already.
+        fast::unpackOpaque(p, r, g, b);
+        p = packUnder<true>(r, g, b, m);
+        return;
+    }
     fast::unpackAll(p, r, g, b);
     p = packUnder(r, g, b, m);
 }
@@ -300,7 +326,7 @@ void chromaKey(EffectCtx &c)
     const double ch = c.scale * c.v[5];
     const bool choke = std::fabs(ch) >= 0.3;
     const bool showMatte = choice(c.v[6]) == 1;
-    const KeyTerms terms{ub, ur, L, lo, hi - lo, spill};
+    const KeyTerms terms{Lanes16(ub), Lanes16(ur), Lanes16(L), Lanes16(lo), Lanes16(hi - lo), Lanes16(spill)};
     if (!choke) {
         // The matte is the pixel's own: key and cut out in one pass.
         const auto cut = [&](auto &p, int, int) { keyAndCut(p, terms, showMatte); };
@@ -387,14 +413,14 @@ void lumaKey(EffectCtx &c)
 {
     const bool light = choice(c.v[0]) == 1;
     const float thr = float(c.v[1] / 100), soft = std::max(float(c.v[2] / 100), 0.005f);
-    const float start = light ? 1 - thr - soft : thr;
-    fast::eachWordAt(*c.img, [light, start, soft](auto &p, const auto &, int) {
+    const Lanes16 start(light ? 1 - thr - soft : thr), softness(soft);
+    fast::eachWordAt(*c.img, [&](auto &p, const auto &, int) {
         using U = std::remove_reference_t<decltype(p)>;
         using V = typename fast::LaneTypes<U>::F;
         using I = typename fast::LaneTypes<U>::I;
         // The clamp as in keyColour: a zero's sign is lost in the smoothstep.
         const auto alphaOf = [&](const V &r, const V &g, const V &b, const V &fa) {
-            const V k = fast::unitForByte((fast::luma(r, g, b) - start) / soft);
+            const V k = fast::unitForByte((fast::luma(r, g, b) - start.as<V>()) / softness.as<V>());
             const V s = k * k * (3.f - 2.f * k);
             const V keep = light ? 1.f - s : s;
             return keep * fa / 255.f;
