@@ -459,9 +459,7 @@ void makeWhole(Replay &r, const std::vector<int> &wanted)
     if (missing.empty())
         return;
     const QSizeF size = r.size;
-    // A band a stroke: strokes differ in cost (a neon one has four outlines),
-    // and a thread done with its own takes the next.
-    bands::run(int(missing.size()), int(missing.size()), [&](int a, int b) {
+    bands::run(int(missing.size()), std::min(int(missing.size()), bands::idealBandCount()), [&](int a, int b) {
         for (int k = a; k < b; ++k) {
             const int i = missing[size_t(k)];
             Fills fills;
@@ -578,7 +576,7 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
             grown[i] = Fills();
     }
     if (!growing.empty())
-        bands::run(int(growing.size()), int(growing.size()), [&](int a, int b) {
+        bands::run(int(growing.size()), std::min(int(growing.size()), bands::idealBandCount()), [&](int a, int b) {
             for (int k = a; k < b; ++k) {
                 const int i = growing[size_t(k)];
                 strokeFills(grown[size_t(i)], r.read[size_t(i)], timeOf(r.read[size_t(i)]), r.size, scale);
