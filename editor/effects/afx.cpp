@@ -37,17 +37,10 @@ struct ShiftDivider
     uint16_t m16;
     explicit ShiftDivider(uint32_t d)
         : m((uint32_t(1) << 24) / d + 1),
-          m16(highMultiplier(d))
+          m16(boxMeanMultiplier(d))
     {
     }
     uint32_t operator()(uint32_t n) const { return (n * m) >> 24; }
-    static uint16_t highMultiplier(uint32_t d)
-    {
-        if (d < 2)
-            return 0;
-        const uint64_t M = ((uint64_t(1) << 16) + d - 1) / d, e = M * d - (uint64_t(1) << 16);
-        return 255 * d * e < (uint64_t(1) << 16) ? uint16_t(M) : 0;
-    }
 };
 constexpr uint32_t kMaxShiftDivisor = 256;
 
@@ -409,6 +402,14 @@ void blurBand(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1,
 thread_local int t_fixedBands = 0;
 
 } // namespace
+
+uint16_t boxMeanMultiplier(uint32_t d)
+{
+    if (d < 2)
+        return 0;
+    const uint64_t M = ((uint64_t(1) << 16) + d - 1) / d, e = M * d - (uint64_t(1) << 16);
+    return 255 * d * e < (uint64_t(1) << 16) ? uint16_t(M) : 0;
+}
 
 int bandCount()
 {

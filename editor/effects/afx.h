@@ -187,6 +187,9 @@ void addVignette(QImage &picture, float amount);
 // bytes in one pass.
 void addVignetteAndGrain(QImage &picture, float vignette, float grain, double t);
 QImage blurred(const QImage &source, int radius);
+// The box blur's 16-bit mean multiplier for boxes of d bytes: n M >> 16 is
+// n / d floored for every sum n of such a box; 0 where no 16-bit M does that.
+uint16_t boxMeanMultiplier(uint32_t d);
 // blurred(source, radius) into out, whose memory is reused when it already
 // holds a picture of its own of that size and format (a pass that blurs
 // every frame keeps it, so its pages are not mapped afresh each time).

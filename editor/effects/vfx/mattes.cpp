@@ -138,17 +138,6 @@ void spread(Matte &matte, int width, int height, int radius, bool grow)
 
 namespace {
 
-// For sums of boxes of d bytes (n <= 255 d): M = ceil(2^16 / d) = (2^16 + e) / d
-// gives n / d floored as n M >> 16 while n e < 2^16, so whenever 255 d e < 2^16;
-// 0 where it does not.
-inline uint16_t highMultiplier(uint32_t d)
-{
-    if (d < 2)
-        return 0;
-    const uint64_t M = ((uint64_t(1) << 16) + d - 1) / d, e = M * d - (uint64_t(1) << 16);
-    return 255 * d * e < (uint64_t(1) << 16) ? uint16_t(M) : 0;
-}
-
 // Up to this box the sums across are taken place by place, eight at a time.
 constexpr int kMaxDirectBox = 8;
 
@@ -160,7 +149,7 @@ constexpr int kMaxDirectBox = 8;
 void boxPass(uint8_t *plane, uint8_t *across, int w, int h, int box)
 {
     const uint32_t d = uint32_t(2 * box + 1);
-    const uint16_t m16 = highMultiplier(d);
+    const uint16_t m16 = boxMeanMultiplier(d);
     // n / d floored by a multiply and shift where that is exact (as the
     // shared blur's divider has it), else by division.
     const bool shifted = d <= 256;
