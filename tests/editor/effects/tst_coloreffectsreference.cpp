@@ -756,9 +756,12 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
         {"chromaKey hue", "chromaKey", {3, 300, 10, 100, 100, 0, 0}},
         {"chromaKey choked", "chromaKey", {1, 120, 35, 25, 70, 2, 0}},
         {"chromaKey spread matte", "chromaKey", {1, 120, 35, 25, 70, -1.5, 1}},
+        // A hue screen, no spill taken out, a wide choke.
+        {"chromaKey hue choked", "chromaKey", {3, 200, 60, 40, 0, 3.5, 0}},
         {"lumaKey default", "lumaKey", {0, 15, 15}},
         {"lumaKey light", "lumaKey", {1, 40, 0}},
         {"lumaKey hard", "lumaKey", {0, 100, 100}},
+        {"lumaKey light soft", "lumaKey", {1, 30, 45}},
         {"vignette default", "vignette", {50, 45, 60, 55}},
         {"vignette lighten", "vignette", {-100, 10, 0, 1}},
         {"vignette round", "vignette", {73, 100, 100, 100}},
