@@ -553,76 +553,58 @@ inline double squaredToBox(const std::array<double, 4> &box, double x, double y)
     return (ex * ex + ey * ey) * (1 - 1e-9);
 }
 
-// The first segment nearest (x, y), as the one-by-one loop finds it, four
-// segments' distances at a time with the same steps; -1 when none is nearer
+// The first segment nearest (x, y), as the one-by-one loop finds it, a vector
+// of segments' distances at a time with the same steps (each four as one or
+// two vectors, taken in order); -1 when none is nearer
 // than best. Fours whose box lies beyond bound, a distance some segment
 // reaches, hold no nearest one and are passed over.
-__attribute__((target("avx2"))) int nearestSegmentAvx2(const SegmentLanes &s, double x, double y, double bound,
-                                                       double &best, double &bestT, double &bestX, double &bestY)
+template <typename D>
+[[gnu::always_inline]] inline int nearestSegmentOf(const SegmentLanes &s, double x, double y, double bound,
+                                                   double &best, double &bestT, double &bestX, double &bestY)
 {
-    const __m256d vx = _mm256_set1_pd(x), vy = _mm256_set1_pd(y), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    constexpr int lanes = int(sizeof(D) / sizeof(double));
+    const D vx = D{} + x, vy = D{} + y, zero = D{}, one = D{} + 1.0;
     int found = -1;
-    alignas(32) double d2[4], ts[4], xs[4], ys[4];
     for (int i = 0; i < s.count; i += 4) {
         if (squaredToBox(s.boxes[size_t(i / 4)], x, y) > bound)
             continue;
-        const __m256d ax = _mm256_loadu_pd(s.ax.data() + i), ay = _mm256_loadu_pd(s.ay.data() + i);
-        const __m256d abx = _mm256_loadu_pd(s.abx.data() + i), aby = _mm256_loadu_pd(s.aby.data() + i);
-        const __m256d along =
-            _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(vx, ax), abx), _mm256_mul_pd(_mm256_sub_pd(vy, ay), aby));
-        __m256d t = _mm256_div_pd(along, _mm256_loadu_pd(s.len2.data() + i));
-        // std::clamp: below 0 gives 0, above 1 gives 1, anything else itself.
-        t = _mm256_blendv_pd(t, zero, _mm256_cmp_pd(t, zero, _CMP_LT_OQ));
-        t = _mm256_blendv_pd(t, one, _mm256_cmp_pd(one, t, _CMP_LT_OQ));
-        const __m256d px = _mm256_add_pd(ax, _mm256_mul_pd(abx, t)), py = _mm256_add_pd(ay, _mm256_mul_pd(aby, t));
-        const __m256d ex = _mm256_sub_pd(vx, px), ey = _mm256_sub_pd(vy, py);
-        _mm256_store_pd(d2, _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey)));
-        _mm256_store_pd(ts, t);
-        _mm256_store_pd(xs, px);
-        _mm256_store_pd(ys, py);
-        for (int k = 0; k < 4 && i + k < s.count; ++k)
-            if (d2[k] < best) {
-                best = d2[k], bestT = ts[k], bestX = xs[k], bestY = ys[k];
-                found = i + k;
-            }
-    }
-    return found;
-}
-
-// nearestSegmentAvx2 with the baseline instructions: each four as two pairs
-// of lanes, taken in order.
-int nearestSegmentSse2(const SegmentLanes &s, double x, double y, double bound, double &best, double &bestT,
-                       double &bestX, double &bestY)
-{
-    const __m128d vx = _mm_set1_pd(x), vy = _mm_set1_pd(y), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
-    int found = -1;
-    alignas(16) double d2[2], ts[2], xs[2], ys[2];
-    for (int i = 0; i < s.count; i += 4) {
-        if (squaredToBox(s.boxes[size_t(i / 4)], x, y) > bound)
-            continue;
-        for (int h = i; h < i + 4 && h < s.count; h += 2) {
-            const __m128d ax = _mm_loadu_pd(s.ax.data() + h), ay = _mm_loadu_pd(s.ay.data() + h);
-            const __m128d abx = _mm_loadu_pd(s.abx.data() + h), aby = _mm_loadu_pd(s.aby.data() + h);
-            const __m128d along = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vx, ax), abx), _mm_mul_pd(_mm_sub_pd(vy, ay), aby));
-            __m128d t = _mm_div_pd(along, _mm_loadu_pd(s.len2.data() + h));
+        for (int h = i; h < i + 4 && h < s.count; h += lanes) {
+            D ax, ay, abx, aby, len2;
+            std::memcpy(&ax, s.ax.data() + h, sizeof ax);
+            std::memcpy(&ay, s.ay.data() + h, sizeof ay);
+            std::memcpy(&abx, s.abx.data() + h, sizeof abx);
+            std::memcpy(&aby, s.aby.data() + h, sizeof aby);
+            std::memcpy(&len2, s.len2.data() + h, sizeof len2);
+            D t = ((vx - ax) * abx + (vy - ay) * aby) / len2;
             // std::clamp: below 0 gives 0, above 1 gives 1, anything else itself.
-            t = _mm_andnot_pd(_mm_cmplt_pd(t, zero), t);
-            const __m128d over = _mm_cmplt_pd(one, t);
-            t = _mm_or_pd(_mm_and_pd(over, one), _mm_andnot_pd(over, t));
-            const __m128d px = _mm_add_pd(ax, _mm_mul_pd(abx, t)), py = _mm_add_pd(ay, _mm_mul_pd(aby, t));
-            const __m128d ex = _mm_sub_pd(vx, px), ey = _mm_sub_pd(vy, py);
-            _mm_store_pd(d2, _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey)));
-            _mm_store_pd(ts, t);
-            _mm_store_pd(xs, px);
-            _mm_store_pd(ys, py);
-            for (int k = 0; k < 2 && h + k < s.count; ++k)
+            t = t < zero ? zero : t;
+            t = one < t ? one : t;
+            const D px = ax + abx * t, py = ay + aby * t;
+            const D ex = vx - px, ey = vy - py;
+            const D d2 = ex * ex + ey * ey;
+            for (int k = 0; k < lanes && h + k < s.count; ++k)
                 if (d2[k] < best) {
-                    best = d2[k], bestT = ts[k], bestX = xs[k], bestY = ys[k];
+                    best = d2[k], bestT = t[k], bestX = px[k], bestY = py[k];
                     found = h + k;
                 }
         }
     }
     return found;
+}
+
+typedef double PullD2 __attribute__((vector_size(16)));
+typedef double PullD4 __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) int nearestSegmentAvx2(const SegmentLanes &s, double x, double y, double bound,
+                                                       double &best, double &bestT, double &bestX, double &bestY)
+{
+    return nearestSegmentOf<PullD4>(s, x, y, bound, best, bestT, bestX, bestY);
+}
+
+int nearestSegmentSse2(const SegmentLanes &s, double x, double y, double bound, double &best, double &bestT,
+                       double &bestX, double &bestY)
+{
+    return nearestSegmentOf<PullD2>(s, x, y, bound, best, bestT, bestX, bestY);
 }
 
 bool haveAvx2ForPull()
