@@ -1312,6 +1312,12 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                 uint32_t *row[Shape::kRows];
                 for (int r = 0; r < rows; ++r)
                     row[r] = reinterpret_cast<uint32_t *>(bits + bpl * (top + r));
+                // The rows were last written by whichever thread cleared them:
+                // asked for whole before the shapes are laid, they stream in
+                // instead of stalling the first shape at each group.
+                for (int r = 0; r < rows; ++r)
+                    for (const char *p = reinterpret_cast<const char *>(row[r]), *end = p + size_t(W) * 4; p < end; p += 64)
+                        __builtin_prefetch(p, 1, 3);
                 // The shapes reaching the bucket are listed first, so that the
                 // cache lines of their edges come in together, not one shape
                 // after another.
