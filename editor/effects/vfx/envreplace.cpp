@@ -308,6 +308,12 @@ void envReplace(Ctx &ctx)
     Matte &S = keptMatte;
     S.resize(size_t(W) * size_t(held));
     SkyPass pass{W, H, horizon, threshold, &soften, &S};
+    // Which places of the rows that can score join the fill below, made as
+    // each row is scored (kept between frames like the matte).
+    constexpr uchar kClosed = 0, kOpen = 1, kFilled = 2;
+    thread_local std::vector<uchar> keptMarks;
+    std::vector<uchar> &marked = keptMarks;
+    marked.resize(size_t(W) * size_t(skyRows));
     // As eachPixel: only rows above the horizon cost anything, so they are
     // shared out in fine bands of their own, and the rest in bands after them.
     uchar *bits = picture.bits();
@@ -359,22 +365,18 @@ void envReplace(Ctx &ctx)
             }
             for (; x < W; ++x)
                 one(x);
+            if (y < skyRows)
+                for (size_t i = size_t(y) * size_t(W); i < size_t(y + 1) * size_t(W); ++i)
+                    marked[i] = S[i] > kSkyScore ? kOpen : kClosed;
         }
     };
     inFineBands(skyRows, scoreRows);
     inBands(H - skyRows, [&](int y0, int y1) { scoreRows(skyRows + y0, skyRows + y1); });
 
     // Only sky that reaches the top edge counts: a fill along runs of rows
-    // from the top row's sky, within the rows that can score. Which places
-    // score is worked out in bands first, so the fill reads one byte a place
-    // and passes over eight at a time where none is left to fill.
-    constexpr uchar kClosed = 0, kOpen = 1, kFilled = 2;
+    // from the top row's sky, within the rows that can score. It reads one
+    // byte a place and passes over eight at a time where none is left to fill.
     constexpr uint64_t kOpenBits = 0x0101010101010101ull;
-    std::vector<uchar> marked(size_t(W) * size_t(skyRows));
-    inBands(skyRows, [&](int y0, int y1) {
-        for (size_t i = size_t(y0) * size_t(W); i < size_t(y1) * size_t(W); ++i)
-            marked[i] = S[i] > kSkyScore ? kOpen : kClosed;
-    });
     const auto open = [&](int x, int y) { return marked[size_t(y) * size_t(W) + size_t(x)] == kOpen; };
     std::vector<std::pair<int, int>> seeds;
     const auto seedRuns = [&](int x0, int x1, int y) {
