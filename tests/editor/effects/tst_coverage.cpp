@@ -157,8 +157,7 @@ void TestCoverage::bandsLayTheRowsBytes_data()
     QTest::newRow("narrower than a group") << QSize(5, 19) << 2 << 6;
     QTest::newRow("wide, many strokes") << QSize(640, 96) << 3 << 60;
     QTest::newRow("one row") << QSize(97, 1) << 4 << 8;
-    // Many rows of buckets holding very different numbers of edges, which
-    // the bands take in their own order.
+    // Many rows of buckets holding very different numbers of edges.
     QTest::newRow("tall, uneven rows") << QSize(150, 403) << 5 << 40;
 }
 
