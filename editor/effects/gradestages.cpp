@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 // GCC 12 takes the intrinsics' undefined sources for uninitialised values.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -694,6 +695,10 @@ using IV = afx::wide::I4;
 #undef GRADE_CALM
 } // namespace calm4
 
+// The words of a group of four or two pixels.
+typedef int32_t WordLanes4 __attribute__((vector_size(16)));
+typedef int32_t WordLanes2 __attribute__((vector_size(8)));
+
 // legalize's limiter on a group of pixels judged by their stored values
 // (opaque or without alpha), a lane each, as the scalar path computes it:
 // four with AVX2, two with the baseline.
@@ -701,17 +706,13 @@ template <typename D, typename L>
 __attribute__((always_inline)) inline void limitLanes(QRgb *const *pixel)
 {
     constexpr int n = int(sizeof(D) / sizeof(double));
+    using Words = std::conditional_t<n == 4, WordLanes4, WordLanes2>;
     QRgb p[n];
+    Words words;
     for (int i = 0; i < n; ++i)
-        p[i] = *pixel[i];
-    const auto channel = [&](int shift) __attribute__((always_inline))
-    {
-        D v;
-        for (int i = 0; i < n; ++i)
-            v[i] = double((p[i] >> shift) & 255);
-        return v;
-    };
-    const D zero = D{}, r = channel(16), g = channel(8), b = channel(0);
+        words[i] = int32_t(p[i] = *pixel[i]);
+    const D zero = D{}, r = __builtin_convertvector((words >> 16) & 255, D),
+            g = __builtin_convertvector((words >> 8) & 255, D), b = __builtin_convertvector(words & 255, D);
     const D hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
     const D lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
     const D y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
