@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace editor::afx {
 
@@ -338,15 +339,24 @@ void showMatte(QImage &picture, const Matte &matte)
 QRectF opaqueBounds(const QImage &picture)
 {
     const int w = picture.width(), h = picture.height();
+    // Every second row in bands, each band's box joined to the others': the
+    // smallest and largest places are the same in any order.
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
-    for (int y = 0; y < h; y += 2) {
-        const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
-        for (int x = 0; x < w; x += 2)
-            if ((row[x] >> 24) >= 129) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
-            }
-    }
+    std::mutex joining;
+    inBands((h + 1) / 2, [&](int r0, int r1) {
+        int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
+        for (int y = 2 * r0; y < 2 * r1; y += 2) {
+            const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+            for (int x = 0; x < w; x += 2)
+                if ((row[x] >> 24) >= 129) {
+                    bx0 = std::min(bx0, x), bx1 = std::max(bx1, x);
+                    by0 = std::min(by0, y), by1 = std::max(by1, y);
+                }
+        }
+        const std::lock_guard<std::mutex> lock(joining);
+        x0 = std::min(x0, bx0), x1 = std::max(x1, bx1);
+        y0 = std::min(y0, by0), y1 = std::max(y1, by1);
+    });
     if (x1 < 0)
         return QRectF(0, 0, w, h);
     return QRectF(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
