@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -88,11 +89,30 @@ const QImage &greenScreen()
     return picture;
 }
 
-void runTool(benchmark::State &state, const QString &id)
+// The scene cut out to a person-sized figure, transparent around it: a keyed
+// layer as 3D compositing mostly meets it, where the whole opaque scene lets
+// the tool leave out its matte and ground shadow.
+const QImage &cutOut()
+{
+    static const QImage picture = [] {
+        QImage p(k1080, QImage::Format_ARGB32_Premultiplied);
+        p.fill(Qt::transparent);
+        QPainterPath figure;
+        figure.addEllipse(QRectF(760, 200, 400, 500));
+        figure.addRect(QRectF(660, 650, 600, 430));
+        QPainter painter(&p);
+        painter.setClipPath(figure);
+        painter.drawImage(0, 0, scene());
+        return p;
+    }();
+    return picture;
+}
+
+void runTool(benchmark::State &state, const QString &id, const QImage *given = nullptr)
 {
     FxTool tool = afx::defaultTool(afx::toolIndex(id));
     const bool own = afx::toolIsGenerator(afx::toolIndex(id));
-    const QImage &source = id == QLatin1String("greenScreen") ? greenScreen() : scene();
+    const QImage &source = given ? *given : id == QLatin1String("greenScreen") ? greenScreen() : scene();
     QImage picture;
     double t = 1.0;
     int clip = -1;
@@ -262,6 +282,7 @@ void registerAll()
             continue; // not built here
         add("tool/" + id.toLatin1(), [id](benchmark::State &s) { runTool(s, id); });
     }
+    add("tool/composite3d/cutOut", [](benchmark::State &s) { runTool(s, QStringLiteral("composite3d"), &cutOut()); });
     add("ffmpeg/greenScreen", [](benchmark::State &s) {
         filterSide(s, greenScreen(), QStringLiteral("chromakey=color=0x1ebe46:similarity=0.12:blend=0.08,despill"));
     });
