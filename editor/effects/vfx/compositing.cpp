@@ -135,69 +135,12 @@ void composite3d(Ctx &ctx)
     // not made.
     const bool opaque = allOpaque(picture);
     const QImage src = opaque ? QImage() : copiedInBands(picture);
-    QImage &work = picture;
-    if (e > 0)
-        eachLevel(work, [&](int channel, float c) { return c + (air[channel] - c) * (e * 0.55f); });
-    if (f > 0 && e > 0)
-        work = blurred(work, std::max(1, int(f * e * 10 * float(ctx.scale))));
-    if (w > 0) {
-        Matte A, B;
-        if (opaque) {
-            A.assign(size_t(W), 1.f);
-        } else {
-            A = alphaOf(src);
-            B = A;
-            blurMatte(B, W, H, std::max(2, int(ctx.scale * 12)));
-        }
-        // Row y of a matte: the one row of ones serves every row of an opaque shot.
-        const size_t matteRow = opaque ? 0 : size_t(W);
-        const float *blurredAlpha = opaque ? A.data() : B.data();
-        // As eachPixel, the three channels side by side in the lanes of one
-        // register, each taking the same float steps as alone.
-        const __m128 airLanes = _mm_set_ps(0.f, air[0], air[1], air[2]);
-        uchar *bits = work.bits();
-        const qsizetype stride = work.bytesPerLine();
-        const bool wide = vfx::fast::detail::wideRows();
-        inBands(H, [&](int y0, int y1) {
-            const __m128i zero = _mm_setzero_si128();
-            for (int y = y0; y < y1; ++y) {
-                auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-                const float *a0 = A.data() + size_t(y) * matteRow, *b0 = blurredAlpha + size_t(y) * matteRow;
-                const auto one = [&](int x) {
-                    const uint32_t p = row[x], a = p >> 24;
-                    if (a == 0)
-                        return;
-                    const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
-                    const float q = clamp01((a0[x] - 0.6f * b0[x]) * 2.2f) * clamp01(1.4f - b0[x]) * w;
-                    const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
-                    __m128 c = _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(inv));
-                    // max(air, c) as std::max gives it, then clamp01 as packStraight does.
-                    c = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_max_ps(c, airLanes), c), _mm_set1_ps(q)));
-                    c = _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(1.f));
-                    c = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(float(a)), c), _mm_set1_ps(0.5f));
-                    __m128i v = _mm_packs_epi32(_mm_cvttps_epi32(c), zero);
-                    v = _mm_min_epi16(v, _mm_set1_epi16(short(a)));
-                    row[x] = (a << 24) | (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) & 0xffffffu);
-                };
-                int x = 0;
-                const int n = wide ? 8 : 4;
-                for (; x + n <= W; x += n) {
-                    bool opaque = true;
-                    for (int j = x; j < x + n; ++j)
-                        opaque &= (row[j] >> 24) == 255;
-                    if (opaque) {
-                        (wide ? wrapOpaque8 : wrapOpaque4)(row, a0, b0, x, air, w);
-                        continue;
-                    }
-                    for (int j = x; j < x + n; ++j)
-                        one(j);
-                }
-                for (; x < W; ++x)
-                    one(x);
-            }
-        });
-    }
-    if (g > 0 && !opaque) {
+    // The ground shadow reads only the untouched copy, so it is made beside
+    // the haze, blur and wrap rather than after them: its transformed draw is
+    // one painter on one thread.
+    const bool shadowed = g > 0 && !opaque;
+    QImage shadow;
+    const auto makeShadow = [&] {
         const QRectF box = opaqueBounds(src);
         const double cx = box.center().x(), bottom = box.top() + box.height();
         // Drawn whole and filled, pixel by pixel: band by band.
@@ -208,8 +151,7 @@ void composite3d(Ctx &ctx)
             p.fillRect(silhouette.rect(), QColor(0, 0, 0, int(g * 200)));
         });
         silhouette = blurred(silhouette, std::max(2, int(ctx.scale * 6)));
-        QImage shadow(src.size(), QImage::Format_ARGB32_Premultiplied);
-        shadow.fill(Qt::transparent);
+        shadow = bands::clearedPicture(src.size());
         {
             QPainter p(&shadow);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -221,10 +163,88 @@ void composite3d(Ctx &ctx)
             p.setTransform(m);
             p.drawImage(0, 0, silhouette);
         }
+    };
+    const auto treat = [&] {
+        QImage &work = picture;
+        if (e > 0)
+            eachLevel(work, [&](int channel, float c) { return c + (air[channel] - c) * (e * 0.55f); });
+        if (f > 0 && e > 0)
+            work = blurred(work, std::max(1, int(f * e * 10 * float(ctx.scale))));
+        if (w > 0) {
+            Matte A, B;
+            if (opaque) {
+                A.assign(size_t(W), 1.f);
+            } else {
+                A = alphaOf(src);
+                B = A;
+                blurMatte(B, W, H, std::max(2, int(ctx.scale * 12)));
+            }
+            // Row y of a matte: the one row of ones serves every row of an opaque shot.
+            const size_t matteRow = opaque ? 0 : size_t(W);
+            const float *blurredAlpha = opaque ? A.data() : B.data();
+            // As eachPixel, the three channels side by side in the lanes of one
+            // register, each taking the same float steps as alone.
+            const __m128 airLanes = _mm_set_ps(0.f, air[0], air[1], air[2]);
+            uchar *bits = work.bits();
+            const qsizetype stride = work.bytesPerLine();
+            const bool wide = vfx::fast::detail::wideRows();
+            inBands(H, [&](int y0, int y1) {
+                const __m128i zero = _mm_setzero_si128();
+                for (int y = y0; y < y1; ++y) {
+                    auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+                    const float *a0 = A.data() + size_t(y) * matteRow, *b0 = blurredAlpha + size_t(y) * matteRow;
+                    const auto one = [&](int x) {
+                        const uint32_t p = row[x], a = p >> 24;
+                        if (a == 0)
+                            return;
+                        const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+                        const float q = clamp01((a0[x] - 0.6f * b0[x]) * 2.2f) * clamp01(1.4f - b0[x]) * w;
+                        const __m128i bytes =
+                            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+                        __m128 c = _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(inv));
+                        // max(air, c) as std::max gives it, then clamp01 as packStraight does.
+                        c = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_max_ps(c, airLanes), c), _mm_set1_ps(q)));
+                        c = _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(1.f));
+                        c = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(float(a)), c), _mm_set1_ps(0.5f));
+                        __m128i v = _mm_packs_epi32(_mm_cvttps_epi32(c), zero);
+                        v = _mm_min_epi16(v, _mm_set1_epi16(short(a)));
+                        row[x] = (a << 24) | (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) & 0xffffffu);
+                    };
+                    int x = 0;
+                    const int n = wide ? 8 : 4;
+                    for (; x + n <= W; x += n) {
+                        bool opaque = true;
+                        for (int j = x; j < x + n; ++j)
+                            opaque &= (row[j] >> 24) == 255;
+                        if (opaque) {
+                            (wide ? wrapOpaque8 : wrapOpaque4)(row, a0, b0, x, air, w);
+                            continue;
+                        }
+                        for (int j = x; j < x + n; ++j)
+                            one(j);
+                    }
+                    for (; x < W; ++x)
+                        one(x);
+                }
+            });
+        }
+    };
+    if (shadowed) {
+        // The bands of each side's own steps are counted as the caller's are.
+        const int count = bandCount();
+        bands::run(2, 2, [&](int first, int) {
+            const ScopedBandCount same(count);
+            if (first == 0)
+                makeShadow();
+            else
+                treat();
+        });
         paintInBands(picture, [&](QPainter &p) {
             p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
             p.drawImage(0, 0, shadow);
         });
+    } else {
+        treat();
     }
 }
 
