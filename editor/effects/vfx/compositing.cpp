@@ -150,7 +150,7 @@ void composite3d(Ctx &ctx)
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
             p.fillRect(silhouette.rect(), QColor(0, 0, 0, int(g * 200)));
         });
-        silhouette = blurred(silhouette, std::max(2, int(ctx.scale * 6)));
+        silhouette = blurredAroundCover(silhouette, std::max(2, int(ctx.scale * 6)));
         shadow = bands::clearedPicture(src.size());
         {
             QPainter p(&shadow);

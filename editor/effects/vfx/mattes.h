@@ -35,6 +35,10 @@ void showMatte(QImage &picture, const Matte &matte);
 // The box of the pixels of alpha 129 or more, looking at every second row
 // and column; the whole picture when there are none.
 QRectF opaqueBounds(const QImage &picture);
+// blurred(picture, radius) of a premultiplied picture, blurring only the box
+// of its pixels that are not wholly transparent and the blur's reach round
+// it: transparent pixels beyond that reach blur to transparent.
+QImage blurredAroundCover(const QImage &picture, int radius);
 // Premultiplied bilinear sample with pixel centres at +0.5; outside reads
 // as transparent black.
 uint32_t sampleBilinear(const QImage &picture, float x, float y);

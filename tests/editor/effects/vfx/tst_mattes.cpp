@@ -24,6 +24,8 @@ private slots:
     void blurMatteSoftensAndSkipsZero();
     void blurMatteAsTheGreyPictureBlur_data();
     void blurMatteAsTheGreyPictureBlur();
+    void blurredAroundCoverAsWholeBlur_data();
+    void blurredAroundCoverAsWholeBlur();
     void copiedInBandsAsCopy();
     void fewRowsMatchBands();
     void eachLevelMatchesEachPixel();
@@ -222,6 +224,35 @@ void TestMattes::blurMatteAsTheGreyPictureBlur()
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             QCOMPARE(m[size_t(y * w + x)], float((word(soft, x, y) >> 16) & 255) / 255.f);
+}
+
+void TestMattes::blurredAroundCoverAsWholeBlur_data()
+{
+    QTest::addColumn<QRect>("figure");
+    QTest::addColumn<int>("radius");
+    QTest::newRow("nothing") << QRect() << 4;
+    QTest::newRow("one pixel") << QRect(101, 60, 1, 1) << 9;
+    QTest::newRow("inside, small blur") << QRect(70, 40, 50, 60) << 2;
+    QTest::newRow("inside, wide blur") << QRect(80, 50, 30, 20) << 24;
+    QTest::newRow("reach just inside the edges") << QRect(60, 50, 83, 31) << 18;
+    QTest::newRow("on the left edge") << QRect(0, 30, 40, 50) << 7;
+    QTest::newRow("in the far corner") << QRect(150, 90, 53, 41) << 11;
+    QTest::newRow("over everything") << QRect(0, 0, 203, 131) << 5;
+}
+
+void TestMattes::blurredAroundCoverAsWholeBlur()
+{
+    QFETCH(QRect, figure);
+    QFETCH(int, radius);
+    const QImage colours = pattern(QSize(203, 131));
+    QImage picture = filled(colours.size(), 0);
+    for (int y = figure.top(); y <= figure.bottom(); ++y)
+        for (int x = figure.left(); x <= figure.right(); ++x)
+            picture.setPixel(x, y, word(colours, x, y));
+    const QImage whole = afx::blurred(picture, radius);
+    QCOMPARE(afx::blurredAroundCover(picture, radius), whole);
+    const afx::ScopedBandCount bands(3);
+    QCOMPARE(afx::blurredAroundCover(picture, radius), whole);
 }
 
 void TestMattes::copiedInBandsAsCopy()
