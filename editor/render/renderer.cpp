@@ -1,5 +1,6 @@
 #include "editor/render/renderer.h"
 
+#include "common/coveredrect.h"
 #include "editor/model/generators.h"
 
 #include "editor/render/layerblend.h"
@@ -528,27 +529,10 @@ QRect Renderer::shownRect(const QImage &picture)
     const qint64 key = picture.cacheKey();
     if (const auto it = m_shownRects.constFind(key); it != m_shownRects.cend())
         return *it;
-    const int w = picture.width();
-    int top = picture.height(), bottom = -1, left = w, right = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
-        int x0 = 0;
-        while (x0 < w && row[x0] == 0)
-            ++x0;
-        if (x0 == w)
-            continue;
-        int x1 = w - 1;
-        while (row[x1] == 0)
-            --x1;
-        top = std::min(top, y);
-        bottom = y;
-        left = std::min(left, x0);
-        right = std::max(right, x1);
-    }
     // Stills of a few clips at a time; a long edit's many go as they come.
     if (m_shownRects.size() >= kKeptFiles * 4)
         m_shownRects.clear();
-    const QRect shown = bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    const QRect shown = coveredRect(picture);
     m_shownRects.insert(key, shown);
     return shown;
 }

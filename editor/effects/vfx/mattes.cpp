@@ -1,6 +1,7 @@
 #include "editor/effects/vfx/mattes.h"
 
 #include "common/bands.h"
+#include "common/coveredrect.h"
 #include "editor/effects/afx.h"
 
 #include <QColorSpace>
@@ -368,35 +369,14 @@ QImage blurredAroundCover(const QImage &picture, int radius)
     const int w = picture.width(), h = picture.height();
     if (picture.format() != QImage::Format_ARGB32_Premultiplied || w == 0 || h == 0)
         return blurred(picture, radius);
-    int x0 = w, y0 = h, x1 = -1, y1 = -1;
-    std::mutex joining;
-    inBands(h, [&](int r0, int r1) {
-        int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
-        for (int y = r0; y < r1; ++y) {
-            const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
-            int a = 0;
-            while (a < w && row[a] == 0)
-                ++a;
-            if (a == w)
-                continue;
-            int b = w - 1;
-            while (row[b] == 0)
-                --b;
-            bx0 = std::min(bx0, a), bx1 = std::max(bx1, b);
-            by0 = std::min(by0, y), by1 = y;
-        }
-        const std::lock_guard<std::mutex> lock(joining);
-        x0 = std::min(x0, bx0), x1 = std::max(x1, bx1);
-        y0 = std::min(y0, by0), y1 = std::max(y1, by1);
-    });
-    if (x1 < 0)
+    const QRect covered = coveredRect(picture);
+    if (covered.isEmpty())
         return picture.copy();
     // Each of the blur's passes spreads a pixel by at most its radius a side;
     // with this margin the box's edges stay transparent through every pass,
     // so repeating them reads as the transparent pixels beyond would.
     const int margin = 3 * std::max(1, radius) + 2;
-    const QRect part =
-        QRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1).adjusted(-margin, -margin, margin, margin) & picture.rect();
+    const QRect part = covered.adjusted(-margin, -margin, margin, margin) & picture.rect();
     if (part == picture.rect())
         return blurred(picture, radius);
     const qsizetype stride = picture.bytesPerLine();
