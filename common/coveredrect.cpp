@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <mutex>
 
-QRect coveredRect(const QImage &picture)
+namespace {
+
+template <typename Place>
+QRect coveredIn(const uchar *bits, int w, int h, std::ptrdiff_t stride)
 {
-    const int w = picture.width(), h = picture.height();
-    if (picture.depth() != 32 || w == 0 || h == 0)
+    if (w <= 0 || h <= 0)
         return QRect();
     int top = h, bottom = -1, left = w, right = -1;
     std::mutex joining;
@@ -19,7 +21,7 @@ QRect coveredRect(const QImage &picture)
     bands::run(h, 0, [&](int y0, int y1) {
         int bTop = h, bBottom = -1, bLeft = w, bRight = -1;
         for (int y = y0; y < y1; ++y) {
-            const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+            const auto *row = reinterpret_cast<const Place *>(bits + stride * y);
             int x0 = 0;
             while (x0 < w && row[x0] == 0)
                 ++x0;
@@ -38,4 +40,18 @@ QRect coveredRect(const QImage &picture)
         left = std::min(left, bLeft), right = std::max(right, bRight);
     });
     return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+QRect coveredRect(const QImage &picture)
+{
+    if (picture.depth() != 32)
+        return QRect();
+    return coveredIn<uint32_t>(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine());
+}
+
+QRect coveredRect(const uint8_t *plane, int w, int h, std::ptrdiff_t stride)
+{
+    return coveredIn<uint8_t>(plane, w, h, stride);
 }

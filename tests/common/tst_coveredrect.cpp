@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <vector>
 
 class TestCoveredRect : public QObject
 {
@@ -44,6 +45,11 @@ void TestCoveredRect::holdsEveryShownPixel()
         std::memcpy(wide.scanLine(y), picture.constScanLine(y), 213 * 4);
     const QImage view(wide.constBits(), 213, 141, wide.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(coveredRect(view), expected);
+    // A plane of bytes, each the word's lowest byte or its alpha.
+    std::vector<uint8_t> plane(size_t(213) * 141 + 5, 0);
+    for (const QPoint &p : shown)
+        plane[size_t(p.y()) * 213 + size_t(p.x())] = uint8_t(word | word >> 24);
+    QCOMPARE(coveredRect(plane.data(), 213, 141, 213), expected);
 }
 
 QTEST_MAIN(TestCoveredRect)

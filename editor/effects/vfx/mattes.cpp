@@ -269,11 +269,46 @@ void blurMatte(Matte &matte, int width, int height, int radius)
     }
     // The shared blur's three passes of its box.
     const int box = std::max(1, radius / 2);
+    // Boxes of clear places are clear (sums floored), so a cut-out's matte is
+    // blurred only over its figure's box and the passes' reach round it: with
+    // this margin the part's edges stay clear through every pass, and
+    // repeating them reads as the clear places beyond would.
+    const QRect covered = coveredRect(bytes.data(), width, height, width);
+    const int margin = 3 * box + 2;
+    const QRect part = covered.adjusted(-margin, -margin, margin, margin) & QRect(0, 0, width, height);
+    if (part.width() == width && part.height() == height) {
+        for (int pass = 0; pass < 3; ++pass)
+            boxPass(bytes.data(), across.data(), width, height, box);
+        inBands(height, [&](int y0, int y1) {
+            for (size_t i = size_t(y0) * size_t(width); i < size_t(y1) * size_t(width); ++i)
+                matte[i] = float(bytes[i]) / 255.f;
+        });
+        return;
+    }
+    const int pw = part.width(), ph = part.height();
+    thread_local std::vector<uint8_t> keptPart;
+    std::vector<uint8_t> &inPart = keptPart;
+    inPart.resize(size_t(pw) * size_t(ph));
+    inBands(ph, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r)
+            std::memcpy(inPart.data() + size_t(r) * size_t(pw),
+                        bytes.data() + size_t(part.y() + r) * size_t(width) + size_t(part.x()), size_t(pw));
+    });
     for (int pass = 0; pass < 3; ++pass)
-        boxPass(bytes.data(), across.data(), width, height, box);
+        boxPass(inPart.data(), across.data(), pw, ph, box);
     inBands(height, [&](int y0, int y1) {
-        for (size_t i = size_t(y0) * size_t(width); i < size_t(y1) * size_t(width); ++i)
-            matte[i] = float(bytes[i]) / 255.f;
+        for (int y = y0; y < y1; ++y) {
+            float *row = matte.data() + size_t(y) * size_t(width);
+            if (y < part.y() || y >= part.y() + ph) {
+                std::fill(row, row + width, 0.f);
+                continue;
+            }
+            const uint8_t *from = inPart.data() + size_t(y - part.y()) * size_t(pw);
+            std::fill(row, row + part.x(), 0.f);
+            for (int x = 0; x < pw; ++x)
+                row[part.x() + x] = float(from[x]) / 255.f;
+            std::fill(row + part.x() + pw, row + width, 0.f);
+        }
     });
 }
 

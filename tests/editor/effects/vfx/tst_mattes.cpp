@@ -185,7 +185,9 @@ void TestMattes::showMatteIsOpaqueGrey()
 
 void TestMattes::blurMatteAsTheGreyPictureBlur_data()
 {
-    QTest::addColumn<float>("value"); // below 0: a matte of varied values
+    // -1: a matte of varied values; -2 and -3: varied in a patch, clear
+    // round it, inside and on the right edge.
+    QTest::addColumn<float>("value");
     QTest::addColumn<int>("radius");
     QTest::addColumn<QSize>("size");
     const QSize usual(70, 90);
@@ -199,6 +201,9 @@ void TestMattes::blurMatteAsTheGreyPictureBlur_data()
         QTest::addRow("varied, radius %d", radius) << -1.f << radius << usual;
     QTest::newRow("varied, box wider than the rows") << -1.f << 14 << QSize(5, 40);
     QTest::newRow("varied, odd width") << -1.f << 4 << QSize(37, 23);
+    for (const int radius : {1, 6, 14, 18})
+        QTest::addRow("varied patch, radius %d", radius) << -2.f << radius << QSize(130, 110);
+    QTest::newRow("varied patch on the edge") << -3.f << 10 << QSize(130, 110);
 }
 
 void TestMattes::blurMatteAsTheGreyPictureBlur()
@@ -208,9 +213,12 @@ void TestMattes::blurMatteAsTheGreyPictureBlur()
     QFETCH(QSize, size);
     const int w = size.width(), h = size.height();
     afx::Matte m(size_t(w * h), value);
+    const QRect patch = value == -2.f ? QRect(50, 40, 23, 31)
+        : value == -3.f               ? QRect(100, 20, 30, 40)
+                                      : QRect(0, 0, w, h);
     if (value < 0)
         for (size_t i = 0; i < m.size(); ++i)
-            m[i] = float(afx::hash32(uint32_t(i)) % 1000) / 999.f;
+            m[i] = patch.contains(int(i) % w, int(i) / w) ? float(afx::hash32(uint32_t(i)) % 1000) / 999.f : 0.f;
     // The grey picture the blur works on, blurred.
     QImage grey(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y)
