@@ -168,8 +168,11 @@ void composite3d(Ctx &ctx)
         QImage &work = picture;
         if (e > 0)
             eachLevel(work, [&](int channel, float c) { return c + (air[channel] - c) * (e * 0.55f); });
-        if (f > 0 && e > 0)
-            work = blurred(work, std::max(1, int(f * e * 10 * float(ctx.scale))));
+        if (f > 0 && e > 0) {
+            // The haze leaves clear pixels clear, so a cut-out blurs round its figure alone.
+            const int radius = std::max(1, int(f * e * 10 * float(ctx.scale)));
+            work = opaque ? blurred(work, radius) : blurredAroundCover(work, radius);
+        }
         if (w > 0) {
             Matte A, B;
             if (opaque) {
