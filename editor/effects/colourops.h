@@ -140,6 +140,17 @@ inline F4 sqrt4(F4 v)
     return __builtin_ia32_sqrtps(v);
 }
 
+// afx::hash01 of each lane: the noise passes' and painted skies' hash.
+inline F4 hashUnit4(U4 u)
+{
+    u ^= u >> 16;
+    u *= splatU(0x7feb352du);
+    u ^= u >> 15;
+    u *= splatU(0x846ca68bu);
+    u ^= u >> 16;
+    return toFloat(I4(u & 0xFFFFFFu)) * splat(1.f / 16777216.f);
+}
+
 // Where a pass reads and writes its words: in place, or, when the picture
 // shares its pixels with another, from the shared pixels into a new buffer
 // that replaces them at the end (one pass instead of a copy and a pass).

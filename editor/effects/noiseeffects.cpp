@@ -16,6 +16,7 @@ namespace {
 using fast::F4;
 using fast::I4;
 using fast::U4;
+using fast::hashUnit4;
 using fast::splat;
 
 // afx::hash01, inlined for the per-pixel loops.
@@ -27,17 +28,6 @@ inline float hashUnit(uint32_t u)
     u *= 0x846ca68bu;
     u ^= u >> 16;
     return float(u & 0xFFFFFFu) * (1.f / 16777216.f);
-}
-
-// hashUnit of each lane.
-inline F4 hashUnit4(U4 u)
-{
-    u ^= u >> 16;
-    u *= fast::splatU(0x7feb352du);
-    u ^= u >> 15;
-    u *= fast::splatU(0x846ca68bu);
-    u ^= u >> 16;
-    return fast::toFloat(I4(u & 0xFFFFFFu)) * splat(1.f / 16777216.f);
 }
 
 using fast::F16;

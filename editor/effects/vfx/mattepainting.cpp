@@ -24,17 +24,7 @@ namespace {
 using vfx::fast::F4;
 using vfx::fast::I4;
 using vfx::fast::U4;
-
-// afx::hash01 of each lane.
-inline F4 hashLanes(U4 u)
-{
-    u ^= u >> 16;
-    u *= 0x7feb352du;
-    u ^= u >> 15;
-    u *= 0x846ca68bu;
-    u ^= u >> 16;
-    return __builtin_convertvector(I4(u & 0xFFFFFFu), F4) * (1.f / 16777216.f);
-}
+using vfx::fast::hashUnit4;
 
 // std::floor of each lane, for lanes well within the range of an int.
 inline F4 floorLanes(F4 v)
@@ -51,8 +41,8 @@ inline F4 noiseLanes(F4 x, F4 y)
     const F4 fx = x - flx, fy = y - fly;
     constexpr uint32_t P = 73856093u, Q = 19349663u;
     const U4 A = U4(__builtin_convertvector(flx, I4)) * P, B = U4(__builtin_convertvector(fly, I4)) * Q;
-    const F4 c00 = hashLanes(A ^ B), c10 = hashLanes((A + P) ^ B);
-    const F4 c01 = hashLanes(A ^ (B + Q)), c11 = hashLanes((A + P) ^ (B + Q));
+    const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
+    const F4 c01 = hashUnit4(A ^ (B + Q)), c11 = hashUnit4((A + P) ^ (B + Q));
     const F4 sx = fx * fx * (3.f - 2.f * fx), sy = fy * fy * (3.f - 2.f * fy);
     const F4 top = c00 + (c10 - c00) * sx;
     const F4 bottom = c01 + (c11 - c01) * sx;
