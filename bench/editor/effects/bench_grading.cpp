@@ -175,6 +175,9 @@ QList<Pair> &pairs()
         {"gradeInput", [](QImage &p) { gradeInput(p, inputLook(), 0); }, false, "exposure=exposure=1", 1.5},
         {"gradeFinish", [](QImage &p) { gradeFinish(p, curvesLook(false), 0); }, false,
          "curves=master='0/0.04 0.3/0.25 0.7/0.78 1/0.97'", 1.5},
+        // The curves back to back on one picture, as the filter side runs (see legalizeAgain below).
+        {"gradeFinishAgain", [](QImage &p) { gradeFinish(p, curvesLook(false), 0); }, false,
+         "curves=master='0/0.04 0.3/0.25 0.7/0.78 1/0.97'", 1.5, true},
         {"gradeFinishQualifier", [](QImage &p) { gradeFinish(p, curvesLook(true), 0); }, false,
          "curves=master='0/0.04 0.3/0.25 0.7/0.78 1/0.97',huesaturation=hue=20:colors=c:saturation=0.3", 5},
         {"legalize", [](QImage &p) { legalize(p); }, false, "limiter=min=16:max=235", 3},
